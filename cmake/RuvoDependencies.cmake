@@ -1,0 +1,31 @@
+# Every third-party library comes from a Debian package (tools/setup.sh installs them).
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(LUA REQUIRED IMPORTED_TARGET lua5.4)
+add_library(ruvo::lua ALIAS PkgConfig::LUA)
+
+find_package(Threads REQUIRED)
+find_package(OpenSSL 3 REQUIRED)
+find_package(nlohmann_json 3 REQUIRED)
+find_package(pugixml REQUIRED)
+pkg_check_modules(PCRE2 REQUIRED IMPORTED_TARGET libpcre2-8)
+add_library(ruvo::pcre2 ALIAS PkgConfig::PCRE2)
+find_package(CURL REQUIRED)
+find_package(fmt REQUIRED)
+find_package(spdlog REQUIRED)
+find_package(CLI11 CONFIG REQUIRED)
+find_package(ZLIB REQUIRED)
+find_package(httplib CONFIG QUIET)
+
+# Standalone asio is header-only.
+add_library(ruvo_asio INTERFACE)
+target_compile_definitions(ruvo_asio INTERFACE ASIO_STANDALONE ASIO_NO_DEPRECATED)
+target_link_libraries(ruvo_asio INTERFACE Threads::Threads)
+add_library(ruvo::asio ALIAS ruvo_asio)
+
+if(RUVO_BUILD_TESTS)
+  find_package(GTest REQUIRED)
+  include(GoogleTest)
+endif()
+if(RUVO_BUILD_BENCH)
+  find_package(benchmark REQUIRED)
+endif()

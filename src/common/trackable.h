@@ -1,0 +1,70 @@
+#pragma once
+// Liveness of host objects that outside holders (scripts, callbacks) may still name after the
+// host has destroyed them. An object derives from Trackable; a holder keeps a LifeRef, which
+// outlives the object and answers whether it still exists. Checking costs one load.
+#include <atomic>
+#include <cstdint>
+#include <utility>
+
+namespace ruvo {
+
+/// Shared liveness flag of one object; freed when neither the object nor any LifeRef needs it.
+class LifeToken {
+ public:
+  bool Alive() const noexcept { return alive_.load(std::memory_order_relaxed); }
+
+ private:
+  friend class Trackable;
+  friend class LifeRef;
+  void Retain() noexcept { refs_.fetch_add(1, std::memory_order_relaxed); }
+  void Release() noexcept {
+    if (refs_.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
+  }
+  std::atomic<bool> alive_{true};
+  std::atomic<std::int32_t> refs_{1};  // the object's own reference
+};
+
+/// A counted reference to an object's LifeToken.
+class LifeRef {
+ public:
+  LifeRef() = default;
+  explicit LifeRef(LifeToken* t) noexcept : token_(t) {
+    if (token_) token_->Retain();
+  }
+  LifeRef(const LifeRef& o) noexcept : LifeRef(o.token_) {}
+  LifeRef(LifeRef&& o) noexcept : token_(std::exchange(o.token_, nullptr)) {}
+  LifeRef& operator=(LifeRef o) noexcept {
+    std::swap(token_, o.token_);
+    return *this;
+  }
+  ~LifeRef() {
+    if (token_) token_->Release();
+  }
+  /// True while the object this reference was taken from exists.
+  bool Alive() const noexcept { return token_ && token_->Alive(); }
+  LifeToken* Token() const noexcept { return token_; }
+
+ private:
+  LifeToken* token_ = nullptr;
+};
+
+/// Base of host objects whose destruction outside holders must be able to observe.
+class Trackable {
+ public:
+  Trackable() : token_(new LifeToken) {}
+  // A copy is a different object with its own liveness.
+  Trackable(const Trackable&) : token_(new LifeToken) {}
+  Trackable& operator=(const Trackable&) noexcept { return *this; }
+  virtual ~Trackable() {
+    token_->alive_.store(false, std::memory_order_relaxed);
+    token_->Release();
+  }
+  /// A reference that tells whether this object still exists.
+  LifeRef Life() const noexcept { return LifeRef(token_); }
+  LifeToken* Token() const noexcept { return token_; }
+
+ private:
+  LifeToken* token_;
+};
+
+}  // namespace ruvo
