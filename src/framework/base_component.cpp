@@ -1,0 +1,34 @@
+#include "framework/base_component.h"
+
+#include <cmath>
+#include <string>
+
+#include "common/errors.h"
+#include "engine/engine.h"
+
+namespace ruvo::framework {
+
+void BaseComponent::OnServiceAwake() { gameSpeed_ = GetEngine().GetTime().TimeScale(); }
+
+void BaseComponent::SetGameSpeed(float speed) {
+  if (!std::isfinite(speed) || speed < 0.0f) {
+    throw ArgumentOutOfRangeError("Game speed must be a finite value >= 0, got " +
+                                  std::to_string(speed) + ".");
+  }
+  gameSpeed_ = speed;
+  Apply();
+}
+
+void BaseComponent::PauseGame() {
+  paused_ = true;
+  Apply();
+}
+
+void BaseComponent::ResumeGame() {
+  paused_ = false;
+  Apply();
+}
+
+void BaseComponent::Apply() { GetEngine().GetTime().SetTimeScale(paused_ ? 0.0f : gameSpeed_); }
+
+}  // namespace ruvo::framework

@@ -1,0 +1,155 @@
+#pragma once
+// Pool of small records that come and go. A record type implements IReference; Acquire takes
+// a free record of that type or makes one, Release clears it and keeps it for reuse. While a
+// record is in use it belongs to its user; free records belong to the pool, which deletes them
+// in Remove, ClearAll and at exit. Releasing a record twice, or one the pool did not hand out,
+// is refused without touching the pool. Thread-safe: each type has its own lock.
+#include <cstddef>
+#include <string>
+#include <type_traits>
+#include <typeindex>
+#include <typeinfo>
+#include <utility>
+#include <vector>
+
+namespace ruvo::framework {
+
+/// A poolable record.
+class IReference {
+ public:
+  virtual ~IReference() = default;
+  /// Restores the record's defaults; called when it goes back to the pool.
+  virtual void Clear() = 0;
+};
+
+/// Counts of one record type's collection.
+struct ReferencePoolInfo {
+  std::type_index type = typeid(void);
+  std::string typeName;          // implementation-defined name of the type
+  std::size_t unusedCount = 0;   // free records held by the pool
+  std::size_t usingCount = 0;    // records handed out and not yet released
+  std::size_t acquireCount = 0;  // Acquire calls
+  std::size_t releaseCount = 0;  // successful Release calls
+  std::size_t addCount = 0;      // records made by the pool
+  std::size_t removeCount = 0;   // records deleted by the pool
+};
+
+class ReferencePool {
+ public:
+  /// A free record of type T, or a new one when none is free.
+  template <typename T>
+  static T* Acquire() {
+    CheckType<T>();
+    return static_cast<T*>(AcquireImpl(typeid(T), &Make<T>));
+  }
+
+  /// Clears `reference` and keeps it for reuse. Null is a NullReferenceError; a record that
+  /// is not in use (released twice, or not from the pool) is an InvalidOperationError.
+  static void Release(IReference* reference);
+
+  /// Release that logs a refusal at error level instead of throwing; true when released.
+  static bool TryRelease(IReference* reference) noexcept;
+
+  /// Makes `count` free records of type T ahead of use.
+  template <typename T>
+  static void Add(std::size_t count) {
+    CheckType<T>();
+    AddImpl(typeid(T), &Make<T>, count);
+  }
+
+  /// Deletes up to `count` free records of type T (as many as are free when fewer).
+  template <typename T>
+  static void Remove(std::size_t count) {
+    CheckType<T>();
+    RemoveImpl(typeid(T), count);
+  }
+
+  /// Deletes every free record of type T.
+  template <typename T>
+  static void RemoveAll() {
+    CheckType<T>();
+    RemoveImpl(typeid(T), static_cast<std::size_t>(-1));
+  }
+
+  /// Counts of type T's collection (all zero when the type was never used).
+  template <typename T>
+  static ReferencePoolInfo GetInfo() {
+    return InfoImpl(typeid(T));
+  }
+
+  /// Counts of every collection.
+  static std::vector<ReferencePoolInfo> GetAllInfos();
+
+  /// Number of record types the pool has seen.
+  static std::size_t Count();
+
+  /// Deletes every free record of every type and restarts the counters. Records in use stay
+  /// their users' and may still be released afterwards.
+  static void ClearAll();
+
+ private:
+  using Factory = IReference* (*)();
+
+  template <typename T>
+  static void CheckType() {
+    static_assert(std::is_base_of_v<IReference, T>, "a pooled record derives from IReference");
+    static_assert(!std::is_abstract_v<T>, "a pooled record type must be concrete");
+    static_assert(std::is_default_constructible_v<T>, "a pooled record is default constructible");
+  }
+  template <typename T>
+  static IReference* Make() {
+    return new T();
+  }
+
+  static IReference* AcquireImpl(std::type_index type, Factory make);
+  static void AddImpl(std::type_index type, Factory make, std::size_t count);
+  static void RemoveImpl(std::type_index type, std::size_t count);
+  static ReferencePoolInfo InfoImpl(std::type_index type);
+};
+
+/// Releases a pooled record to the pool when it goes out of scope. Move-only.
+template <typename T>
+class PooledReference {
+ public:
+  PooledReference() = default;
+  /// Takes over `reference`, which must come from ReferencePool::Acquire.
+  explicit PooledReference(T* reference) noexcept : ref_(reference) {}
+  PooledReference(PooledReference&& o) noexcept : ref_(std::exchange(o.ref_, nullptr)) {}
+  PooledReference& operator=(PooledReference&& o) noexcept {
+    if (this != &o) {
+      if (ref_) ReferencePool::TryRelease(ref_);
+      ref_ = std::exchange(o.ref_, nullptr);
+    }
+    return *this;
+  }
+  PooledReference(const PooledReference&) = delete;
+  PooledReference& operator=(const PooledReference&) = delete;
+  ~PooledReference() {
+    if (ref_) ReferencePool::TryRelease(ref_);
+  }
+
+  /// Acquires a record of type T from the pool.
+  static PooledReference Acquire() { return PooledReference(ReferencePool::Acquire<T>()); }
+
+  /// The held record, or null.
+  T* Get() const noexcept { return ref_; }
+  /// Member access to the held record.
+  T* operator->() const noexcept { return ref_; }
+  /// The held record.
+  T& operator*() const noexcept { return *ref_; }
+  /// True while a record is held.
+  explicit operator bool() const noexcept { return ref_ != nullptr; }
+
+  /// Gives the record up without releasing it; the caller now releases it.
+  T* Detach() noexcept { return std::exchange(ref_, nullptr); }
+
+  /// Releases the record now, if one is held.
+  void Reset() {
+    if (T* r = std::exchange(ref_, nullptr)) ReferencePool::Release(r);
+  }
+
+ private:
+  T* ref_ = nullptr;
+};
+
+}  // namespace ruvo::framework
