@@ -5,6 +5,7 @@
 
 #include "common/errors.h"
 #include "engine/engine.h"
+#include "framework/log.h"
 
 namespace ruvo::framework {
 
@@ -27,6 +28,12 @@ void BaseComponent::PauseGame() {
 void BaseComponent::ResumeGame() {
   paused_ = false;
   Apply();
+}
+
+void BaseComponent::Shutdown(ShutdownType type) {
+  Log::Info("Shutdown game framework ({0})...", ShutdownTypeName(type));
+  if (type > requestedShutdown_) requestedShutdown_ = type;
+  if (type == ShutdownType::Quit) GetEngine().RequestQuit();
 }
 
 void BaseComponent::Apply() { GetEngine().GetTime().SetTimeScale(paused_ ? 0.0f : gameSpeed_); }

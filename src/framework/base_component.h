@@ -1,9 +1,10 @@
 #pragma once
-// The base service: editor flags, the game speed and pause. The game speed is the engine's
-// time scale while the game runs; pausing sets the time scale to 0 and resuming restores the
-// game speed. A speed set while paused takes effect on resume.
+// The base service: editor flags, the game speed and pause, and shutdown requests. The game
+// speed is the engine's time scale while the game runs; pausing sets the time scale to 0 and
+// resuming restores the game speed. A speed set while paused takes effect on resume.
 #include "engine/system_language.h"
 #include "framework/service_component.h"
+#include "framework/shutdown_type.h"
 
 namespace ruvo::framework {
 
@@ -34,6 +35,12 @@ class BaseComponent : public ServiceComponent {
   /// Sets the game speed back to 1.
   void ResetNormalGameSpeed() { SetGameSpeed(1.0f); }
 
+  /// Asks for a shutdown of `type` (see ShutdownType): Quit asks the engine to end the run,
+  /// Restart is recorded for the runner, None is only logged.
+  void Shutdown(ShutdownType type);
+  /// The heaviest shutdown asked for so far; None until one is.
+  ShutdownType RequestedShutdown() const { return requestedShutdown_; }
+
  protected:
   /// Takes the engine's time scale as the starting game speed.
   void OnServiceAwake() override;
@@ -45,6 +52,7 @@ class BaseComponent : public ServiceComponent {
   engine::SystemLanguage editorLanguage_ = engine::SystemLanguage::Unknown;
   float gameSpeed_ = 1.0f;
   bool paused_ = false;
+  ShutdownType requestedShutdown_ = ShutdownType::None;
 };
 
 }  // namespace ruvo::framework

@@ -1,0 +1,21 @@
+#include "framework/procedure_component.h"
+
+#include "engine/engine.h"
+
+namespace ruvo::framework {
+
+ProcedureComponent::ProcedureComponent() = default;
+ProcedureComponent::~ProcedureComponent() = default;
+
+void ProcedureComponent::Start() {
+  if (startOnServiceStart_ && !fsm_.IsRunning() && !fsm_.IsDestroyed()) fsm_.Start();
+}
+
+void ProcedureComponent::Update() {
+  const engine::Time& time = GetEngine().GetTime();
+  fsm_.Update(time.DeltaTime(), time.UnscaledDeltaTime());
+}
+
+void ProcedureComponent::OnServiceDestroy() { fsm_.Destroy(); }
+
+}  // namespace ruvo::framework

@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/errors.h"
+#include "core/tools.h"
+#include "engine/engine.h"
+#include "engine/game_object.h"
+#include "framework/log.h"
+#include "framework/main_thread_queue.h"
+#include "framework/main_thread_queue_component.h"
+#include "tools_temp_dir.h"
+
+namespace Ruvo {
+namespace {
+
+using ruvo::framework::LogCapture;
+using ruvo::framework::LogLevel;
+using ruvo::framework::MainThreadQueue;
+using Address = std::optional<std::string>;
+
+// Drains `queue` until `done` holds; false if it does not within a generous bound, so a
+// broken lookup fails the test instead of hanging it.
+bool DrainUntil(MainThreadQueue& queue, const std::function<bool()>& done) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!done()) {
+    queue.Drain();
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
+}
+
+class ToolsIpAddress : public ::testing::Test {
+ protected:
+  void TearDown() override { Tools::CancelIpAddressLookups(); }
+  std::shared_ptr<MainThreadQueue> queue_ = std::make_shared<MainThreadQueue>();
+};
+
+TEST_F(ToolsIpAddress, LiteralsAreDeliveredAtOnce) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"127.0.0.1", "127.0.0.1"},
+      {"::1", "::1"},
+      {"0:0:0:0:0:0:0:1", "::1"},  // in its canonical form
+      {"192.168.10.20", "192.168.10.20"},
+  };
+  for (const auto& [host, address] : cases) {
+    std::vector<Address> got;
+    Tools::GetIpAddress(
+        host, [&got](const Address& a) { got.push_back(a); }, queue_);
+    EXPECT_EQ(got, std::vector<Address>{address}) << host;
+  }
+  EXPECT_EQ(queue_->PendingCount(), 0u);
+  EXPECT_EQ(Tools::PendingIpAddressLookups(), 0u);
+}
+
+TEST_F(ToolsIpAddress, NamesResolveOffTheMainThreadAndReportOnIt) {
+  const std::thread::id mainThread = std::this_thread::get_id();
+  std::vector<Address> got;
+  std::thread::id calledOn;
+  std::thread::id destroyedOn;
+  {
+    // The callback's captures must die on the main thread too (they may hold a script function).
+    auto witness = std::shared_ptr<int>(new int(0), [&destroyedOn](int* p) {
+      destroyedOn = std::this_thread::get_id();
+      delete p;
+    });
+    Tools::GetIpAddress(
+        "localhost",
+        [&, witness](const Address& a) {
+          got.push_back(a);
+          calledOn = std::this_thread::get_id();
+        },
+        queue_);
+  }
+  EXPECT_TRUE(got.empty());  // nothing before the main thread drains
+  ASSERT_TRUE(DrainUntil(*queue_, [&] { return Tools::PendingIpAddressLookups() == 0; }));
+  ASSERT_EQ(got.size(), 1u);
+  ASSERT_TRUE(got[0].has_value());
+  EXPECT_TRUE(*got[0] == "127.0.0.1" || *got[0] == "::1") << *got[0];
+  EXPECT_EQ(calledOn, mainThread);
+  EXPECT_EQ(destroyedOn, mainThread);
+}
+
+TEST_F(ToolsIpAddress, AFailedLookupWarnsAndCallsNothing) {
+  LogCapture log;
+  bool called = false;
+  Tools::GetIpAddress(
+      "no-such-host.ruvo.invalid", [&called](const Address&) { called = true; }, queue_);
+  ASSERT_TRUE(DrainUntil(*queue_, [] { return Tools::PendingIpAddressLookups() == 0; }));
+  EXPECT_FALSE(called);
+  EXPECT_TRUE(log.Contains(LogLevel::Warning, "no-such-host.ruvo.invalid"));
+}
+
+TEST_F(ToolsIpAddress, CancelledLookupsCallNothing) {
+  bool called = false;
+  Tools::GetIpAddress(
+      "localhost", [&called](const Address&) { called = true; }, queue_);
+  EXPECT_EQ(Tools::PendingIpAddressLookups(), 1u);
+  Tools::CancelIpAddressLookups();
+  EXPECT_EQ(Tools::PendingIpAddressLookups(), 0u);
+  // The worker still posts its result; draining it finds no callback.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (queue_->PendingCount() == 0 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  EXPECT_EQ(queue_->Drain(), 1u);
+  EXPECT_FALSE(called);
+}
+
+TEST_F(ToolsIpAddress, DeliversThroughTheQueueServiceWhenNoQueueIsGiven) {
+  const auto noop = [](const Address&) {};
+  EXPECT_THROW(Tools::GetIpAddress("localhost", noop), ruvo::InvalidOperationError);
+  Address literal;
+  Tools::GetIpAddress("127.0.0.1", [&literal](const Address& a) { literal = a; });
+  EXPECT_EQ(literal, "127.0.0.1");  // a literal needs no queue
+
+  ruvo::engine::Engine engine;
+  engine.GetScene()
+      .CreateGameObject("Framework")
+      .AddComponent<ruvo::framework::MainThreadQueueComponent>();
+  std::vector<Address> got;
+  Tools::GetIpAddress("localhost", [&got](const Address& a) { got.push_back(a); });
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (got.empty() && std::chrono::steady_clock::now() < deadline) {
+    engine.Step(1.0f / 60.0f);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_TRUE(got[0].has_value());
+
+  EXPECT_THROW(Tools::GetIpAddress("localhost", Tools::IpAddressCallback{}, queue_),
+               ruvo::NullReferenceError);
+  EXPECT_THROW(Tools::GetIpAddress("localhost", noop, nullptr), ruvo::NullReferenceError);
+}
+
+TEST(ToolsSystem, GetIpAddressFromIpHostEntryTakesTheFirstIpv4) {
+  IpHostEntry entry;
+  EXPECT_EQ(Tools::GetIpAddressFromIpHostEntry(entry), std::nullopt);
+  entry.AddressList = {"::1", "fe80::2"};
+  EXPECT_EQ(Tools::GetIpAddressFromIpHostEntry(entry), std::nullopt);
+  entry.AddressList = {"::1", "10.0.0.7", "10.0.0.8"};
+  EXPECT_EQ(Tools::GetIpAddressFromIpHostEntry(entry), "10.0.0.7");
+}
+
+TEST(ToolsSystem, HasWriteAccessToFolder) {
+  testing::ToolsTempDir dir;
+  EXPECT_TRUE(Tools::HasWriteAccessToFolder(dir.Path().string()));
+  EXPECT_TRUE(Tools::HasWriteAccessToFolder(dir.Path().string() + "/"));
+  EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));  // the probe file is gone
+
+  const std::string file = dir / "plain.txt";
+  std::ofstream(file) << "x";
+  EXPECT_FALSE(Tools::HasWriteAccessToFolder(file));
+  EXPECT_FALSE(Tools::HasWriteAccessToFolder(dir / "missing"));
+  EXPECT_FALSE(Tools::HasWriteAccessToFolder(""));
+  EXPECT_FALSE(Tools::HasWriteAccessToFolder("/proc"));
+}
+
+TEST(ToolsSystem, IsWifiFollowsTheApplicationsReachability) {
+  using ruvo::engine::NetworkReachability;
+  ruvo::engine::Engine engine;
+  auto& app = engine.GetApplication();
+  app.SetInternetReachability(NetworkReachability::ReachableViaLocalAreaNetwork);
+  EXPECT_TRUE(Tools::IsWifi());
+  app.SetInternetReachability(NetworkReachability::ReachableViaCarrierDataNetwork);
+  EXPECT_FALSE(Tools::IsWifi());
+  app.SetInternetReachability(NetworkReachability::NotReachable);
+  EXPECT_FALSE(Tools::IsWifi());
+}
+
+}  // namespace
+}  // namespace Ruvo
