@@ -1,5 +1,6 @@
 #pragma once
-// One headless engine: the scene, time, the frame loop, layer names and application facts.
+// One headless engine: the scene, time, the frame loop, layer names, quality levels and
+// application facts.
 // Engines are independent; several may exist one after another (or side by side) in one
 // process. Everything runs on the thread that steps the engine.
 #include <functional>
@@ -10,6 +11,7 @@
 #include "engine/application.h"
 #include "engine/frame_loop.h"
 #include "engine/layers.h"
+#include "engine/quality_settings.h"
 #include "engine/scene.h"
 #include "engine/time.h"
 
@@ -43,6 +45,8 @@ class Engine {
   const Application& GetApplication() const { return application_; }
   Layers& GetLayers() { return layers_; }
   const Layers& GetLayers() const { return layers_; }
+  QualitySettings& GetQualitySettings() { return quality_; }
+  const QualitySettings& GetQualitySettings() const { return quality_; }
 
   /// Runs one frame of `unscaledSeconds`; returns false without running one while the
   /// application is paused. A negative or non-finite step raises ArgumentOutOfRangeError;
@@ -74,6 +78,7 @@ class Engine {
   Time time_;
   Application application_;
   Layers layers_;
+  QualitySettings quality_;
   ErrorHandler error_handler_;
   std::unique_ptr<FrameLoop> loop_;
   std::unique_ptr<Scene> scene_;  // destroyed first

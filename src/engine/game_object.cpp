@@ -90,6 +90,10 @@ void GameObject::ReplaceTransform(std::unique_ptr<Transform> replacement) {
   }
   transform_ = &t;
   components_[0] = std::move(replacement);  // frees the old transform; holders see it gone
+  // Placement depends on the parent's kind (a rectangle or not): let both sides re-derive it,
+  // the children first so they keep their local placement when the new transform lays them.
+  for (Transform* child : t.children_) child->OnParentChanged();
+  t.OnParentChanged();
 }
 
 }  // namespace ruvo::engine

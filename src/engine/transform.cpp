@@ -65,6 +65,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     local_scale_ =
         SafeDivide(worldScale, parent_ != nullptr ? parent_->LossyScale() : Vector3::One);
   }
+  OnParentChanged();
   go.GetScene().RefreshSubtree(go);
 }
 

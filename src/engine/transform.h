@@ -131,6 +131,9 @@ class Transform : public Component {
  protected:
   // Copies placement (not hierarchy) from the transform being replaced.
   void CopyPlacementFrom(const Transform& other);
+  /// Runs once the parent link has changed and the local placement is settled: after
+  /// SetParent, and after a derived transform took over an object (for it and its children).
+  virtual void OnParentChanged() {}
 
  private:
   friend class GameObject;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <map>
@@ -129,8 +130,8 @@ TEST(ToolsConvert, StructImagesRoundTripAndStayInsideTheArray) {
   const Bytes image = Tools::StructToBytes(record);
   ASSERT_EQ(image.size(), sizeof(Record));
 
-  Bytes buffer(3, 0xAA);  // the record image starts at offset 3
-  buffer.insert(buffer.end(), image.begin(), image.end());
+  Bytes buffer(3 + image.size(), 0xAA);  // the record image starts at offset 3
+  std::copy(image.begin(), image.end(), buffer.begin() + 3);
   const Record back = Tools::BytesToStruct<Record>(buffer, 3);
   EXPECT_EQ(back.id, 7);
   EXPECT_EQ(back.speed, 2.5f);

@@ -1,0 +1,72 @@
+// The ruvo executable: plays a game headless, runs a Lua file in the host, packs scripts.
+#include <CLI/CLI.hpp>
+
+#include <exception>
+#include <iostream>
+#include <string>
+
+#include "app/host_scene.h"
+#include "app/pack_command.h"
+#include "app/run_command.h"
+#include "app/script_command.h"
+#include "framework/log.h"
+
+int main(int argc, char** argv) {
+  using namespace ruvo;
+  CLI::App cli{"Ruvo: the native host of a Lua-scripted grid-battle game"};
+  cli.require_subcommand(1);
+  std::string logLevel = "info";
+  cli.add_option("--log-level", logLevel, "debug, info, warning or error")->capture_default_str();
+
+  app::RunOptions run;
+  std::string mode = "package";
+  auto* runCmd = cli.add_subcommand("run", "Play a game headless until its scripts quit");
+  run.gameFolder = app::DefaultGameFolder(argv[0]);
+  runCmd->add_option("GAME_DIR", run.gameFolder, "Packaged folder of the game (default: the demo)");
+  runCmd->add_option("--data-dir", run.dataFolder, "Persistent data folder (default: per user)");
+  runCmd->add_option("--mode", mode, "Resource mode")
+      ->check(CLI::IsMember({"editor", "package"}))
+      ->capture_default_str();
+  runCmd->add_option("--frames", run.frameLimit, "Frame limit")
+      ->check(CLI::PositiveNumber)
+      ->capture_default_str();
+  runCmd->add_flag("--realtime", run.realtime, "Pace frames in real time");
+
+  app::ScriptOptions script;
+  auto* scriptCmd = cli.add_subcommand("script", "Run a Lua file with the host's classes");
+  scriptCmd->add_option("FILE", script.file, "Lua file")->required()->check(CLI::ExistingFile);
+  scriptCmd->add_option("--data-dir", script.dataFolder, "Persistent data folder");
+  scriptCmd->add_option("--game-dir", script.gameFolder, "Packaged folder");
+
+  app::PackOptions pack;
+  auto* packCmd = cli.add_subcommand("pack", "Encipher script sources into packaged .dat files");
+  packCmd->add_option("SOURCE", pack.source, "Folder of .lua sources")->required();
+  packCmd->add_option("OUTPUT", pack.output, "Packaged folder")->required();
+  packCmd->add_flag("--plain", pack.plain, "Copy the scripts unciphered");
+
+  CLI11_PARSE(cli, argc, argv);
+
+  auto level = framework::ParseLogLevel(logLevel);
+  if (!level) {
+    std::cerr << "--log-level: unknown level '" << logLevel << "'\n";
+    return 2;
+  }
+  framework::Log::SetMinimumLevel(*level);
+  try {
+    app::InstallScriptBindings();
+    if (*runCmd) {
+      run.editorMode = mode == "editor";
+      return app::RunGame(run);
+    }
+    if (*scriptCmd) return app::RunScriptFile(script);
+    if (*packCmd) {
+      const int count = app::PackScripts(pack);
+      std::cout << "packed " << count << " scripts into " << pack.output.string() << "\n";
+      return 0;
+    }
+  } catch (const std::exception& e) {
+    std::cerr << "ruvo: " << e.what() << "\n";
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,83 @@
+#include "app/script_command.h"
+
+#include <stdlib.h>
+
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "app/host_scene.h"
+#include "core/game.h"
+#include "engine/engine.h"
+#include "framework/log.h"
+#include "script/lua_component.h"
+
+namespace ruvo::app {
+namespace fs = std::filesystem;
+using framework::Log;
+
+namespace {
+
+constexpr int kFrameLimit = 3600;  // a minute of game time at 60 frames a second
+
+// A private temporary folder removed when the run ends.
+class TempFolder {
+ public:
+  TempFolder() {
+    std::string pattern = (fs::temp_directory_path() / "ruvo-script-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) throw IOError("cannot create a temporary folder");
+    path_ = pattern;
+  }
+  ~TempFolder() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  const fs::path& Path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+}  // namespace
+
+int RunScriptFile(const ScriptOptions& options) {
+  std::ifstream in(options.file, std::ios::binary);
+  if (!in) {
+    Log::Error("cannot read {0}", options.file);
+    return 2;
+  }
+  const std::string code((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+
+  TempFolder temp;
+  HostOptions host;
+  host.persistentFolder = options.dataFolder.empty() ? temp.Path().string() : options.dataFolder;
+  host.packagedFolder = options.gameFolder.empty()
+                            ? fs::absolute(options.file).parent_path().string()
+                            : options.gameFolder;
+  int exitCode = 0;
+  {
+    engine::Engine engine;
+    engine.SetErrorHandler([&exitCode](const engine::CallbackError& e) {
+      Log::Error("{0}: {1}", std::string(e.hook), e.message);
+      exitCode = 1;
+    });
+    BuildHostScene(engine, host);
+    engine.Step(engine.GetTime().FixedDeltaTime());
+    try {
+      Ruvo::Game::Lua()->Env().DoString(code, "@" + options.file);
+      for (int frame = 0; exitCode == 0 && !engine.QuitRequested() && frame < kFrameLimit;
+           ++frame) {
+        engine.Step(engine.GetTime().FixedDeltaTime());
+      }
+      engine.Quit();
+    } catch (const std::exception& e) {
+      Log::Error("{0}", e.what());
+      exitCode = 1;
+    }
+  }
+  Log::Flush();
+  return exitCode;
+}
+
+}  // namespace ruvo::app

@@ -1,0 +1,12 @@
+#pragma once
+// Offers the application core's classes to scripts.
+#include "script/bind/lua_env.h"
+
+namespace Ruvo {
+
+/// Registers AssetUtility, Constant.Setting, BuildInfo and WebUtility.
+void BindCore(ruvo::bind::LuaEnv& env);
+/// Registers Game: the path values, EditorProductPath, Quit and the service registry.
+void BindGame(ruvo::bind::LuaEnv& env);
+
+}  // namespace Ruvo

@@ -1,0 +1,43 @@
+#include "core/core_lua.h"
+#include "core/game.h"
+#include "framework/base_component.h"
+#include "framework/setting_component.h"
+#include "script/bind/bind.h"
+#include "script/lua_component.h"
+
+namespace Ruvo {
+namespace bind = ruvo::bind;
+
+void BindGame(bind::LuaEnv& env) {
+  // Registry entries whose service this build does not have yet read as nil.
+  auto absent = [] { return bind::LuaValue(); };
+  bind::Class<Game>(env, "Ruvo.Game")
+      .Constant("ProductPath", std::string(Game::ProductPath))
+      .Constant("ABExt", std::string(Game::ABExt))
+      .Constant("LuaPath", std::string(Game::LuaPath))
+      .Constant("LuaUIPath", std::string(Game::LuaUIPath))
+      .StaticProperty("EditorProductPath", &Game::EditorProductPath)
+      .StaticFunction("Quit", &Game::Quit)
+      .StaticProperty("Base", &Game::Base)
+      .StaticProperty("Debugger", absent)
+      .StaticProperty("Download", absent)
+      .StaticProperty("Entity", absent)
+      .StaticProperty("Event", absent)
+      .StaticProperty("Fsm", absent)
+      .StaticProperty("Localization", absent)
+      .StaticProperty("Network", absent)
+      .StaticProperty("ObjectPool", absent)
+      .StaticProperty("Procedure", absent)
+      .StaticProperty("Resource", absent)
+      .StaticProperty("Scene", absent)
+      .StaticProperty("Setting", &Game::Setting)
+      .StaticProperty("Sound", absent)
+      .StaticProperty("UI", absent)
+      .StaticProperty("WebRequest", absent)
+      .StaticProperty("Lua", &Game::Lua)
+      .StaticProperty("Timer", absent)
+      .StaticProperty("Effect", absent)
+      .StaticProperty("GameData", absent);
+}
+
+}  // namespace Ruvo

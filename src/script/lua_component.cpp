@@ -1,0 +1,144 @@
+#include "script/lua_component.h"
+
+#include <algorithm>
+#include <string_view>
+#include <utility>
+
+#include "common/errors.h"
+#include "engine/engine.h"
+#include "framework/log.h"
+#include "script/lua_loader.h"
+
+namespace Ruvo {
+using ruvo::bind::LuaValue;
+using ruvo::framework::Log;
+
+namespace {
+
+LuaComponent::EnvironmentInstaller& Installer() {
+  static LuaComponent::EnvironmentInstaller installer;
+  return installer;
+}
+
+std::string ModulePath(std::string name) {
+  std::replace(name.begin(), name.end(), '.', '/');
+  return name;
+}
+
+// A Lua string value of this environment.
+LuaValue MakeString(ruvo::bind::LuaEnv& env, std::string_view text) {
+  lua_State* L = env.State();
+  lua_pushlstring(L, text.data(), text.size());
+  LuaValue value = LuaValue::FromStack(L, -1);
+  lua_pop(L, 1);
+  return value;
+}
+
+}  // namespace
+
+void LuaComponent::SetEnvironmentInstaller(EnvironmentInstaller installer) {
+  Installer() = std::move(installer);
+}
+
+LuaComponent::LuaComponent() = default;
+
+LuaComponent::~LuaComponent() { DisposeEnv(); }
+
+void LuaComponent::OnServiceAwake() {
+  env_ = std::make_unique<ruvo::bind::LuaEnv>();
+  env_->SetModuleLoader([this](const std::string& module) { return GetScripts(module); });
+  if (Installer()) Installer()(*env_);
+}
+
+void LuaComponent::OnServiceDestroy() {
+  m_Scripts.clear();
+  DisposeEnv();
+}
+
+void LuaComponent::DisposeEnv() {
+  if (!env_) return;
+  env_->CollectGarbage();
+  env_->Dispose();
+  env_.reset();
+}
+
+ruvo::bind::LuaEnv& LuaComponent::Env() {
+  if (!env_) throw ruvo::InvalidOperationError("LuaComponent: the script environment is disposed");
+  return *env_;
+}
+
+ScriptRunStatus LuaComponent::Initialize() {
+  ScriptRunStatus status;
+  LuaLoader::CallScript(ModulePath("ruvo_lua.main"), status);
+  CallGlobalIfAny("ClientInit");
+  return status;
+}
+
+LuaValue LuaComponent::StartLua(const std::string& fileName) {
+  return LuaLoader::CallScript(ModulePath(fileName));
+}
+
+std::optional<Bytes> LuaComponent::GetScripts(const std::string& fn) {
+  const std::string key = ModulePath(fn);
+  if (auto it = m_Scripts.find(key); it != m_Scripts.end()) return it->second;
+  if (auto bytes = LuaLoader::LoadScript(key)) {
+    m_Scripts[key] = *bytes;
+    return bytes;
+  }
+  Log::Error("not find {0}", key);
+  return std::nullopt;
+}
+
+void LuaComponent::AddScripts(const std::string& AssetName, const Bytes& bytes) {
+  m_Scripts[AssetName] = bytes;
+}
+
+void LuaComponent::removeScripts(const std::string& path) { m_Scripts.erase(path); }
+
+void LuaComponent::HotReLoad(const std::string& releativePath) {
+  removeScripts(releativePath);
+  CallGlobalIfAny("luahotload", releativePath);
+}
+
+LuaValue LuaComponent::DoString(const std::string& stringCode, const std::string& file) {
+  try {
+    return Results(Env().DoString(stringCode, file));
+  } catch (const ruvo::ScriptError& e) {
+    return MakeString(Env(), e.what());
+  }
+}
+
+LuaValue LuaComponent::Run(const Bytes& script, const std::string& chunkName) {
+  std::string_view text(reinterpret_cast<const char*>(script.data()), script.size());
+  return Results(Env().DoString(text, chunkName));
+}
+
+LuaValue LuaComponent::Results(std::vector<LuaValue> values) {
+  if (values.empty()) return {};
+  if (values.size() == 1) return std::move(values.front());
+  auto list = Env().NewTable();
+  for (std::size_t i = 0; i < values.size(); ++i) list.Set(static_cast<int>(i + 1), values[i]);
+  return list;
+}
+
+template <class... A>
+void LuaComponent::CallGlobalIfAny(const char* name, const A&... args) {
+  if (!env_) return;
+  if (auto f = env_->GetGlobal<ruvo::bind::LuaFunction>(name)) f.Call(args...);
+}
+
+void LuaComponent::Update() {
+  m_LastOperationElapse += GetEngine().GetTime().UnscaledDeltaTime();
+  if (m_UnloadUnusedAssetsInterval >= 0 && m_LastOperationElapse >= m_UnloadUnusedAssetsInterval) {
+    if (env_) env_->CollectGarbage();
+    m_LastOperationElapse = 0;
+  }
+}
+
+void LuaComponent::OnApplicationQuit() { CallGlobalIfAny("OnApplicationQuit"); }
+
+void LuaComponent::OnApplicationFocus(bool focused) { CallGlobalIfAny("OnApplicationFocus", focused); }
+
+void LuaComponent::OnApplicationPause(bool paused) { CallGlobalIfAny("OnApplicationPause", paused); }
+
+}  // namespace Ruvo

@@ -1,0 +1,11 @@
+#pragma once
+// Offers the script host's classes to scripts.
+#include "script/bind/lua_env.h"
+
+namespace Ruvo {
+
+/// Registers Crypt, LuaComponent, LuaLoader, AndroidUtility, LuaMemoryLeakCheckerHelper and the
+/// framework services the registry hands to scripts (base and settings).
+void BindScriptHost(ruvo::bind::LuaEnv& env);
+
+}  // namespace Ruvo
