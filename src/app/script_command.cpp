@@ -56,6 +56,7 @@ int RunScriptFile(const ScriptOptions& options) {
                             ? fs::absolute(options.file).parent_path().string()
                             : options.gameFolder;
   int exitCode = 0;
+  framework::LogCapture errors;  // an error the host logs fails the run, as a raised one does
   {
     engine::Engine engine;
     engine.SetErrorHandler([&exitCode](const engine::CallbackError& e) {
@@ -70,6 +71,11 @@ int RunScriptFile(const ScriptOptions& options) {
            ++frame) {
         engine.Step(engine.GetTime().FixedDeltaTime());
       }
+      if (exitCode == 0 && !engine.QuitRequested()) {
+        Log::Error("{0} did not call Ruvo.Game.Quit() within {1} frames", options.file,
+                   kFrameLimit);
+        exitCode = 3;
+      }
       engine.Quit();
     } catch (const std::exception& e) {
       Log::Error("{0}", e.what());
@@ -77,6 +83,7 @@ int RunScriptFile(const ScriptOptions& options) {
     }
   }
   Log::Flush();
+  if (exitCode == 0 && errors.Count(framework::LogLevel::Error) > 0) exitCode = 1;
   return exitCode;
 }
 

@@ -11,8 +11,9 @@ struct ScriptOptions {
   std::string gameFolder;  // packaged folder; empty: the file's folder
 };
 
-/// Runs the file, then frames until it quits (at most a minute of game time); 0 on success, 1
-/// with the error on the console when the file raises an error.
+/// Runs the file, then frames until it calls Ruvo.Game.Quit() (at most a minute of game time).
+/// Returns 0 on success; 1 when the file raises an error or the host logs one; 3 when the file
+/// never quits.
 int RunScriptFile(const ScriptOptions& options);
 
 }  // namespace ruvo::app

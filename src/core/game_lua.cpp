@@ -1,6 +1,8 @@
 #include "core/core_lua.h"
 #include "core/game.h"
 #include "framework/base_component.h"
+#include "framework/event_component.h"
+#include "framework/localization_component.h"
 #include "framework/setting_component.h"
 #include "script/bind/bind.h"
 #include "script/lua_component.h"
@@ -22,9 +24,9 @@ void BindGame(bind::LuaEnv& env) {
       .StaticProperty("Debugger", absent)
       .StaticProperty("Download", absent)
       .StaticProperty("Entity", absent)
-      .StaticProperty("Event", absent)
+      .StaticProperty("Event", &Game::Event)
       .StaticProperty("Fsm", absent)
-      .StaticProperty("Localization", absent)
+      .StaticProperty("Localization", &Game::Localization)
       .StaticProperty("Network", absent)
       .StaticProperty("ObjectPool", absent)
       .StaticProperty("Procedure", absent)

@@ -21,8 +21,8 @@ int RawField(lua_State* L, int t, const char* name) {
 
 [[noreturn]] void ThrowField(lua_State* L, int t, const char* type, const char* name,
                              const char* expected) {
-  std::string msg = std::string("field '") + name + "' of " + type + ": expected " + expected +
-                    ", got ";
+  std::string msg =
+      std::string("field '") + name + "' of " + type + ": expected " + expected + ", got ";
   DescribeValue(L, -1, msg);
   lua_pop(L, 1);
   throw ConversionError(t, msg);

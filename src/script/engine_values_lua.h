@@ -16,16 +16,16 @@
 
 namespace ruvo::bind {
 
-#define RUVO_BIND_ENGINE_VALUE(Type)                                        \
-  template <>                                                               \
-  struct Converter<engine::Type> {                                          \
-    static constexpr unsigned kTypes = detail::TypeBit(LUA_TTABLE);         \
-    static engine::Type Get(lua_State* L, int idx);                         \
-    static int Match(lua_State* L, int idx) noexcept {                      \
-      return lua_type(L, idx) == LUA_TTABLE ? 2 : 0;                        \
-    }                                                                       \
-    static int Push(lua_State* L, const engine::Type& v);                   \
-    static void Name(lua_State*, std::string& out) { out += #Type; }        \
+#define RUVO_BIND_ENGINE_VALUE(Type)                                 \
+  template <>                                                        \
+  struct Converter<engine::Type> {                                   \
+    static constexpr unsigned kTypes = detail::TypeBit(LUA_TTABLE);  \
+    static engine::Type Get(lua_State* L, int idx);                  \
+    static int Match(lua_State* L, int idx) noexcept {               \
+      return lua_type(L, idx) == LUA_TTABLE ? 2 : 0;                 \
+    }                                                                \
+    static int Push(lua_State* L, const engine::Type& v);            \
+    static void Name(lua_State*, std::string& out) { out += #Type; } \
   };
 
 RUVO_BIND_ENGINE_VALUE(Vector2)

@@ -52,6 +52,7 @@ void LuaComponent::OnServiceAwake() {
 
 void LuaComponent::OnServiceDestroy() {
   m_Scripts.clear();
+  eventPool.clear();
   DisposeEnv();
 }
 
@@ -106,6 +107,33 @@ LuaValue LuaComponent::DoString(const std::string& stringCode, const std::string
   } catch (const ruvo::ScriptError& e) {
     return MakeString(Env(), e.what());
   }
+}
+
+void LuaComponent::Subscribe(std::int32_t EventID, const EventHandler& handler) {
+  if (!handler) throw ruvo::NullReferenceError("LuaComponent.Subscribe: handler is nil");
+  auto& list = eventPool[EventID];
+  if (std::find(list.begin(), list.end(), handler) == list.end()) list.push_back(handler);
+}
+
+void LuaComponent::UnSubscribe(std::int32_t EventID, const EventHandler& handler) {
+  auto it = eventPool.find(EventID);
+  if (it == eventPool.end()) return;
+  auto& list = it->second;
+  list.erase(std::remove(list.begin(), list.end(), handler), list.end());
+  if (list.empty()) eventPool.erase(it);
+}
+
+void LuaComponent::Fire(std::int32_t EventId, const LuaValue& UserData) {
+  auto it = eventPool.find(EventId);
+  if (it == eventPool.end()) return;
+  // A copy, so handlers may subscribe or unsubscribe while they are called.
+  const std::vector<EventHandler> handlers = it->second;
+  for (const auto& handler : handlers) handler(UserData);
+}
+
+std::size_t LuaComponent::HandlerCount(std::int32_t EventID) const {
+  auto it = eventPool.find(EventID);
+  return it == eventPool.end() ? 0 : it->second.size();
 }
 
 LuaValue LuaComponent::Run(const Bytes& script, const std::string& chunkName) {

@@ -7,11 +7,13 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "core/bytes.h"
 #include "framework/service_component.h"
 #include "script/bind/lua_env.h"
 #include "script/bind/lua_value.h"
+#include "script/bind/script_callback.h"
 #include "script/lua_loader.h"
 
 namespace Ruvo {
@@ -58,6 +60,17 @@ class LuaComponent : public ruvo::framework::ServiceComponent {
   /// failure, else nil, the one value, or a sequence of several.
   ruvo::bind::LuaValue DoString(const std::string& stringCode, const std::string& file = "code");
 
+  /// A handler of the script event registry: called with one object.
+  using EventHandler = ruvo::bind::ScriptCallback<void(ruvo::bind::LuaValue)>;
+  /// Adds `handler` for `EventID` unless the list already holds it.
+  void Subscribe(std::int32_t EventID, const EventHandler& handler);
+  /// Removes `handler` from the list of `EventID`; an unknown one is ignored.
+  void UnSubscribe(std::int32_t EventID, const EventHandler& handler);
+  /// Calls the handlers of `EventId` with `UserData`, in the order subscribed.
+  void Fire(std::int32_t EventId, const ruvo::bind::LuaValue& UserData);
+  /// Number of handlers listed for `EventID`.
+  std::size_t HandlerCount(std::int32_t EventID) const;
+
   /// Runs bytes under a chunk name with the result rule of DoString; a script error throws.
   ruvo::bind::LuaValue Run(const Bytes& script, const std::string& chunkName);
   /// Number of cached modules.
@@ -82,6 +95,7 @@ class LuaComponent : public ruvo::framework::ServiceComponent {
 
   std::unique_ptr<ruvo::bind::LuaEnv> env_;
   std::unordered_map<std::string, Bytes> m_Scripts;
+  std::unordered_map<std::int32_t, std::vector<EventHandler>> eventPool;
 };
 
 }  // namespace Ruvo

@@ -3,12 +3,17 @@
 #include <string>
 
 #include "framework/base_component.h"
+#include "framework/event_component.h"
+#include "framework/language.h"
+#include "framework/localization_component.h"
 #include "framework/log.h"
 #include "framework/setting_component.h"
 #include "script/android_utility.h"
 #include "script/bind/bind.h"
 #include "script/crypt.h"
+#include "script/lua_call_static.h"
 #include "script/lua_component.h"
+#include "script/lua_send_event_args.h"
 #include "script/lua_loader.h"
 #include "script/lua_memory_leak_checker_helper.h"
 
@@ -92,13 +97,58 @@ void BindLuaComponent(bind::LuaEnv& env) {
                                 return self.DoString(code);
                               },
                               [](LuaComponent& self, const std::string& code,
-                                 const std::string& file) { return self.DoString(code, file); }));
+                                 const std::string& file) { return self.DoString(code, file); }))
+      .Method("Subscribe", &LuaComponent::Subscribe)
+      .Method("UnSubscribe", &LuaComponent::UnSubscribe)
+      .Method("Fire", &LuaComponent::Fire);
+}
+
+void BindEvents(bind::LuaEnv& env) {
+  bind::Class<LuaCallStatic>(env, "Ruvo.LuaCallStatic")
+      .StaticFunction("AddEvent", &LuaCallStatic::AddEvent)
+      .StaticFunction("RemoveEvent", &LuaCallStatic::RemoveEvent)
+      .StaticFunction("FireEvent", &LuaCallStatic::FireEvent);
+  bind::Class<LuaSendEventArgs>(env, "Ruvo.LuaSendEventArgs")
+      .StaticFunction("Create",
+                      [](std::int32_t eventtype, LuaValue param) {
+                        return LuaSendEventArgs::Create(eventtype, std::move(param));
+                      })
+      .Constant("EventId", LuaSendEventArgs::EventId())
+      .Property("Id", [](const LuaSendEventArgs& e) { return e.Id(); })
+      .Property("EventType", &LuaSendEventArgs::EventType)
+      .Property("UserData", &LuaSendEventArgs::UserData)
+      .Method("Clear", &LuaSendEventArgs::Clear);
 }
 
 // The framework services the registry hands to scripts.
 void BindFrameworkServices(bind::LuaEnv& env) {
   using ruvo::framework::BaseComponent;
+  using ruvo::framework::EventComponent;
+  using ruvo::framework::Language;
+  using ruvo::framework::LocalizationComponent;
   using ruvo::framework::SettingComponent;
+  bind::Class<EventComponent>(env, "Ruvo.EventComponent")
+      .Method("Count", &EventComponent::Count)
+      .Property("EventCount", &EventComponent::EventCount);
+
+  // Languages pass as their numbers; LanguageName gives the text.
+  bind::Class<LocalizationComponent>(env, "Ruvo.LocalizationComponent")
+      .Property("Language", &LocalizationComponent::GetLanguage, &LocalizationComponent::SetLanguage)
+      .Property("SystemLanguage", &LocalizationComponent::GetSystemLanguage)
+      .Property("Count", &LocalizationComponent::Count)
+      .Method("HasRawString", &LocalizationComponent::HasRawString)
+      .Method("GetRawString", &LocalizationComponent::GetRawString)
+      .Method("GetString", [](const LocalizationComponent& self, const std::string& key,
+                              const std::vector<std::string>& args) {
+        return self.GetStringWithArgs(key, args);
+      })
+      .Method("GetString", [](const LocalizationComponent& self, const std::string& key) {
+        return self.GetString(key);
+      })
+      .StaticFunction("LanguageName", [](Language language) {
+        return std::string(ruvo::framework::LanguageName(language));
+      });
+
   bind::Class<BaseComponent>(env, "Ruvo.BaseComponent")
       .Property("EditorResourceMode", &BaseComponent::EditorResourceMode)
       .Property("GameSpeed", &BaseComponent::GameSpeed, &BaseComponent::SetGameSpeed)
@@ -154,6 +204,7 @@ void BindScriptHost(bind::LuaEnv& env) {
   BindCrypt(env);
   BindLoader(env);
   BindLuaComponent(env);
+  BindEvents(env);
   BindFrameworkServices(env);
 }
 

@@ -103,7 +103,8 @@ int COv(lua_State* L) {
 }
 int CBaseGet(lua_State* L) {
   auto* u = static_cast<Ud<Derived>*>(lua_touserdata(L, 1));
-  if (u == nullptr || lua_rawlen(L, 1) < sizeof(Ud<Base>) || (u->tag != kBase && u->tag != kDerived))
+  if (u == nullptr || lua_rawlen(L, 1) < sizeof(Ud<Base>) ||
+      (u->tag != kBase && u->tag != kDerived))
     luaL_typeerror(L, 1, "Base");
   lua_pushnumber(L, static_cast<Base&>(u->obj).Get());
   return 1;

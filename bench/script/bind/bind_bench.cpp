@@ -28,8 +28,8 @@ void BindOurs(bind::LuaEnv& env) {
   for (int i = 0; i < 20; ++i) {
     std::string name = "P";
     name += std::to_string(i + 1);
-    counter.Property(name, [i](const Counter& c) { return c.p[i]; },
-                     [i](Counter& c, double v) { c.p[i] = v; });
+    counter.Property(
+        name, [i](const Counter& c) { return c.p[i]; }, [i](Counter& c, double v) { c.p[i] = v; });
   }
   bind::Class<Vec>(env, "Ruvo.Vec").Constructor<double, double>();
   bind::Class<Res>(env, "Ruvo.Res").Constructor<int>();
@@ -54,8 +54,11 @@ struct Row {
 
 bind::LuaFunction Loop(bind::LuaEnv& env, const std::string& body) {
   return env
-      .DoString("local m, o, d, cm, um, cp, up, cd, ud = m, o, d, cm, um, cp, up, cd, ud\n"
-                "return function(n) for i = 1, n do " + body + " end end", "bench")[0]
+      .DoString(
+          "local m, o, d, cm, um, cp, up, cd, ud = m, o, d, cm, um, cp, up, cd, ud\n"
+          "return function(n) for i = 1, n do " +
+              body + " end end",
+          "bench")[0]
       .AsFunction();
 }
 
@@ -75,8 +78,10 @@ std::vector<Row> MakeRows(bind::LuaEnv& env) {
       {"property read, 20th of 20", {"local v = o.P20", "local v = cp.P20", "local v = up.P20"}},
       {"property write, 1st of 20", {"o.P1 = i", "cp.P1 = i", "up.P1 = i"}},
       {"property write, 20th of 20", {"o.P20 = i", "cp.P20 = i", "up.P20 = i"}},
-      {"constructor, no destructor", {"local v = Ruvo.Vec(i, 2)", "local v = BC.Vec(i, 2)", "local v = BU.Vec(i, 2)"}},
-      {"constructor with destructor", {"local v = Ruvo.Res(i)", "local v = BC.Res(i)", "local v = BU.Res(i)"}},
+      {"constructor, no destructor",
+       {"local v = Ruvo.Vec(i, 2)", "local v = BC.Vec(i, 2)", "local v = BU.Vec(i, 2)"}},
+      {"constructor with destructor",
+       {"local v = Ruvo.Res(i)", "local v = BC.Res(i)", "local v = BU.Res(i)"}},
       {"overload, 3rd of 3", {"Ruvo.Bench.Ov(i, 2)", "BC.Bench.Ov(i, 2)", "BU.Bench.Ov(i, 2)"}},
       {"base method on derived object", {"d:Get()", "cd:Get()", "ud:Get()"}},
   };
@@ -243,10 +248,13 @@ int main(int argc, char** argv) {
         name += kVariantNames[v];
         name += '|';
         name += std::to_string(round);
-        benchmark::RegisterBenchmark(name.c_str(), [&env, fn = row.run[v]](benchmark::State& state) {
-          env.CollectGarbage();  // every run starts from the same heap
-          for (auto _ : state) fn();
-        })->MinTime(0.05)->Unit(benchmark::kNanosecond);
+        benchmark::RegisterBenchmark(name.c_str(),
+                                     [&env, fn = row.run[v]](benchmark::State& state) {
+                                       env.CollectGarbage();  // every run starts from the same heap
+                                       for (auto _ : state) fn();
+                                     })
+            ->MinTime(0.05)
+            ->Unit(benchmark::kNanosecond);
       }
     }
   }

@@ -51,7 +51,9 @@ struct BaseLink {
 
 /// Downcasting is ill-formed exactly when B is a virtual base of D.
 template <class D, class B>
-inline constexpr bool kNonVirtualBase = requires(B* b) { static_cast<D*>(b); };
+inline constexpr bool kNonVirtualBase = requires(B* b) {
+  static_cast<D*>(b);
+};
 
 ClassInfo& OpenClass(EnvState& st, std::string_view full_name, const void* key,
                      const std::type_info& type, const BaseLink* bases, std::size_t nbases,
@@ -91,7 +93,8 @@ inline constexpr bool kIsOverloadSet<OverloadSet<F...>> = true;
 template <class T, class... Bases>
 class Class {
   static_assert(std::is_class_v<T>, "only classes are bound");
-  static_assert((std::is_base_of_v<Bases, T> && ...), "Class<T, Bases...>: T must derive from Bases");
+  static_assert((std::is_base_of_v<Bases, T> && ...),
+                "Class<T, Bases...>: T must derive from Bases");
 
  public:
   /// Opens the class `full_name` ("Ruvo.CombatLogic.Fighter") in `env`; bases come first.
@@ -194,9 +197,8 @@ class Class {
     const detail::BaseLink bases[] = {
         {detail::KeyOf<Bases>(), &detail::Upcast<T, Bases>, detail::kNonVirtualBase<T, Bases>}...,
         {nullptr, nullptr, false}};
-    return detail::OpenClass(st_, full_name, detail::KeyOf<T>(), typeid(T), bases,
-                             sizeof...(Bases), detail::InlineDestructor<T>(),
-                             detail::HeapDestructor<T>());
+    return detail::OpenClass(st_, full_name, detail::KeyOf<T>(), typeid(T), bases, sizeof...(Bases),
+                             detail::InlineDestructor<T>(), detail::HeapDestructor<T>());
   }
 
   template <detail::MemberKind K, class F>

@@ -54,7 +54,8 @@ void ComposeNoMember(lua_State* L, const ClassInfo& ci, int key) noexcept {
 
 void ComposeNotAssignable(const ClassInfo& ci, lua_State* L, int key, const char* why) noexcept {
   try {
-    std::string msg = ci.name + "." + (lua_type(L, key) == LUA_TSTRING ? lua_tostring(L, key) : "?");
+    std::string msg =
+        ci.name + "." + (lua_type(L, key) == LUA_TSTRING ? lua_tostring(L, key) : "?");
     msg += why;
     SetPending(msg);
   } catch (...) {
@@ -120,8 +121,7 @@ int StaticNewIndex(lua_State* L) {
   const ClassInfo& ci = UpClass(L, 3);
   lua_pushvalue(L, 2);
   const PropertyInfo* p = nullptr;
-  if (lua_rawget(L, lua_upvalueindex(1)) == LUA_TNUMBER &&
-      PropertyAt(L, ci.static_properties, p)) {
+  if (lua_rawget(L, lua_upvalueindex(1)) == LUA_TNUMBER && PropertyAt(L, ci.static_properties, p)) {
     if (p->set == nullptr) RaiseNotAssignable(L, ci, 2, " is read-only");
     CallAccessor(L, *p->set);
     return 0;
@@ -202,7 +202,8 @@ std::vector<std::string_view> SplitPath(std::string_view path) {
   while (true) {
     std::size_t dot = path.find('.', start);
     std::string_view seg = path.substr(start, dot == std::string_view::npos ? dot : dot - start);
-    if (seg.empty()) throw InvalidOperationError("malformed script name '" + std::string(path) + "'");
+    if (seg.empty())
+      throw InvalidOperationError("malformed script name '" + std::string(path) + "'");
     out.push_back(seg);
     if (dot == std::string_view::npos) break;
     start = dot + 1;
@@ -281,6 +282,7 @@ void ClearSlot(lua_State* L, ClassInfo& ci, std::string_view name, Scope scope) 
 /// the absolute index of the function or value (0 for properties).
 void Install(lua_State* L, ClassInfo& ci, std::string_view name, Scope scope, SlotKind kind,
              int value, const PropertyInfo* prop, bool own) {
+  const StackGuard balanced(L);
   auto& slots = scope == Scope::kInstance ? ci.instance_slots : ci.static_slots;
   auto it = slots.find(name);
   if (!own && it != slots.end() && it->second.own) return;
@@ -308,6 +310,7 @@ void Install(lua_State* L, ClassInfo& ci, std::string_view name, Scope scope, Sl
 
 /// Copies the members of base `b` that `ci` does not have yet.
 void Inherit(lua_State* L, ClassInfo& ci, const ClassInfo& b) {
+  const StackGuard balanced(L);
   for (Scope scope : {Scope::kInstance, Scope::kStatic}) {
     const auto& from = scope == Scope::kInstance ? b.instance_slots : b.static_slots;
     auto& to = scope == Scope::kInstance ? ci.instance_slots : ci.static_slots;
@@ -407,8 +410,8 @@ ClassInfo& OpenClass(EnvState& st, std::string_view full_name, const void* key,
   if (L == nullptr) throw InvalidOperationError("the script environment has been disposed");
   if (ClassInfo* existing = st.FindClass(key)) {
     if (existing->name != full_name) {
-      throw InvalidOperationError("cannot bind " + std::string(full_name) + ": the class is bound as " +
-                                  existing->name);
+      throw InvalidOperationError("cannot bind " + std::string(full_name) +
+                                  ": the class is bound as " + existing->name);
     }
     return *existing;  // reopened to add members
   }
@@ -486,7 +489,8 @@ ClassInfo& OpenClass(EnvState& st, std::string_view full_name, const void* key,
   PushRef(L, ci.class_table);
   st.IndexClassTable(lua_topointer(L, -1), &ci);
   if (outer != nullptr) {
-    Install(L, *outer, segs.back(), Scope::kStatic, SlotKind::kNested, lua_gettop(L), nullptr, true);
+    Install(L, *outer, segs.back(), Scope::kStatic, SlotKind::kNested, lua_gettop(L), nullptr,
+            true);
     lua_pop(L, 2);
   } else {
     lua_rawset(L, container);

@@ -71,8 +71,8 @@ void ThrowRange(lua_State* L, int idx, lua_Integer lo, lua_Integer hi) {
 }
 
 void ThrowFloatRange(lua_State* L, int idx) {
-  throw ConversionError(idx, "expected number in single-precision range, got " +
-                                 detail::NumberText(L, idx));
+  throw ConversionError(
+      idx, "expected number in single-precision range, got " + detail::NumberText(L, idx));
 }
 
 }  // namespace ruvo::bind

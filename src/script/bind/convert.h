@@ -127,7 +127,6 @@ int Push(lua_State* L, T&& v) {
   return Converter<std::remove_cv_t<std::remove_reference_t<T>>>::Push(L, std::forward<T>(v));
 }
 
-
 // ---- numbers and booleans -------------------------------------------------------------------
 
 template <class T>
@@ -410,7 +409,8 @@ struct Converter<std::vector<T, A>, std::enable_if_t<!std::is_same_v<std::vector
     lua_createtable(L, static_cast<int>(v.size()), 0);
     lua_Integer i = 0;
     for (const auto& e : v) {
-      if (Converter<T>::Push(L, e) != 1) throw ConversionError(0, "sequence element is not one value");
+      if (Converter<T>::Push(L, e) != 1)
+        throw ConversionError(0, "sequence element is not one value");
       lua_rawseti(L, -2, ++i);
     }
     return 1;

@@ -6,9 +6,9 @@
 #include <array>
 #include <cassert>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
-#include <functional>
 #include <string>
 #include <tuple>
 #include <type_traits>
@@ -45,17 +45,17 @@ constexpr bool HasSelf(MemberKind k) {
   return k == MemberKind::kMethod || k == MemberKind::kGetter || k == MemberKind::kSetter;
 }
 constexpr int FirstArg(MemberKind k) {
-  return k == MemberKind::kFunction                                     ? 1
+  return k == MemberKind::kFunction                                  ? 1
          : k == MemberKind::kMethod || k == MemberKind::kConstructor ? 2
-                                                                      : 3;
+                                                                     : 3;
 }
 
 struct Overload {
   int (*invoke)(lua_State* L, const Overload& ov) = nullptr;  // converts, calls, pushes
-  int (*score)(lua_State* L) noexcept = nullptr;               // 0: does not fit
+  int (*score)(lua_State* L) noexcept = nullptr;              // 0: does not fit
   void (*signature)(lua_State* L, std::string& out) = nullptr;
-  lua_CFunction single = nullptr;  // entry while this is the member's only overload
-  const unsigned* masks = nullptr; // exact Lua types (TypeBit) per argument
+  lua_CFunction single = nullptr;   // entry while this is the member's only overload
+  const unsigned* masks = nullptr;  // exact Lua types (TypeBit) per argument
   int min_args = 0;
   int max_args = 0;
   const void* target = nullptr;  // the callable, owned by the environment
@@ -118,11 +118,11 @@ struct FnTraits<R (*)(A...)> : FnTraits<R(A...)> {};
 template <class R, class... A>
 struct FnTraits<R (*)(A...) noexcept> : FnTraits<R(A...)> {};
 
-#define RUVO_BIND_PMF(QUAL)                                   \
-  template <class R, class C, class... A>                     \
+#define RUVO_BIND_PMF(QUAL)                                  \
+  template <class R, class C, class... A>                    \
   struct FnTraits<R (C::*)(A...) QUAL> : FnTraits<R(A...)> { \
-    using Class = C;                                          \
-    static constexpr bool kMemberPtr = true;                  \
+    using Class = C;                                         \
+    static constexpr bool kMemberPtr = true;                 \
   };
 RUVO_BIND_PMF()
 RUVO_BIND_PMF(const)
@@ -130,7 +130,7 @@ RUVO_BIND_PMF(noexcept)
 RUVO_BIND_PMF(const noexcept)
 RUVO_BIND_PMF(&)
 RUVO_BIND_PMF(const&)
-RUVO_BIND_PMF(& noexcept)
+RUVO_BIND_PMF(&noexcept)
 RUVO_BIND_PMF(const& noexcept)
 #undef RUVO_BIND_PMF
 
@@ -322,9 +322,8 @@ struct Invoker {
     } else {
       std::tuple<typename Arg<ParamAt<I>>::Storage...> args{
           Arg<ParamAt<I>>::Get(L, kFirst + P::Offset(I))...};
-      return Finish(L, [&]() -> decltype(auto) {
-        return f(Arg<ParamAt<I>>::Pass(std::get<I>(args))...);
-      });
+      return Finish(
+          L, [&]() -> decltype(auto) { return f(Arg<ParamAt<I>>::Pass(std::get<I>(args))...); });
     }
   }
 

@@ -22,6 +22,7 @@ RefCell::~RefCell() {
     return;
   }
   if (!lua_checkstack(env->L, 2)) return;
+  const StackGuard balanced(env->L);
   NoThrowAlloc guard(*env);
   luaL_unref(env->L, LUA_REGISTRYINDEX, ref);
 }
@@ -38,6 +39,7 @@ std::shared_ptr<const RefCell> MakeRef(lua_State* L, int idx) {
     cell->id = lua_topointer(L, idx);
   }
   if (!lua_checkstack(L, 2)) throw InvalidOperationError("Lua stack overflow");
+  const StackGuard balanced(L);
   NoThrowAlloc guard(st);
   lua_pushvalue(L, idx);
   cell->ref = luaL_ref(L, LUA_REGISTRYINDEX);
@@ -91,8 +93,8 @@ void ThrowCallError(lua_State* L, int status) {
   throw LuaScriptError(std::move(full), std::string());
 }
 
-int CallRef(lua_State* L, int base, int ref, int (*push)(lua_State*, const void*),
-            const void* args, int nresults) {
+int CallRef(lua_State* L, int base, int ref, int (*push)(lua_State*, const void*), const void* args,
+            int nresults) {
   if (!lua_checkstack(L, LUA_MINSTACK + 3)) throw InvalidOperationError("Lua stack overflow");
   lua_pushcfunction(L, &MessageHandler);
   lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
@@ -206,9 +208,7 @@ void LuaValue::Push(lua_State* L) const {
   lua_rawgeti(L, LUA_REGISTRYINDEX, cell_->ref);
 }
 
-LuaTable LuaValue::AsTable() const {
-  return Type() == LUA_TTABLE ? LuaTable(cell_) : LuaTable();
-}
+LuaTable LuaValue::AsTable() const { return Type() == LUA_TTABLE ? LuaTable(cell_) : LuaTable(); }
 
 LuaFunction LuaValue::AsFunction() const {
   return Type() == LUA_TFUNCTION ? LuaFunction(cell_) : LuaFunction();

@@ -78,9 +78,7 @@ std::size_t TableLength(lua_State* L, int t);
 
 inline void PushKey(lua_State* L, std::string_view k) { lua_pushlstring(L, k.data(), k.size()); }
 inline void PushKey(lua_State* L, const char* k) { lua_pushstring(L, k); }
-inline void PushKey(lua_State* L, const std::string& k) {
-  lua_pushlstring(L, k.data(), k.size());
-}
+inline void PushKey(lua_State* L, const std::string& k) { lua_pushlstring(L, k.data(), k.size()); }
 template <class K, std::enable_if_t<std::is_integral_v<K>, int> = 0>
 void PushKey(lua_State* L, K k) {
   lua_pushinteger(L, static_cast<lua_Integer>(k));
@@ -128,8 +126,8 @@ int ProtectedCall(lua_State* L, int nargs, int nresults, int handler);
 /// Pushes the message handler, the function and `push`'s arguments, and runs the call; the
 /// results (`nresults`, or all with LUA_MULTRET) end above `base + 1`. Throws LuaScriptError.
 /// Returns the number of results.
-int CallRef(lua_State* L, int base, int ref, int (*push)(lua_State*, const void*),
-            const void* args, int nresults);
+int CallRef(lua_State* L, int base, int ref, int (*push)(lua_State*, const void*), const void* args,
+            int nresults);
 
 template <class... A>
 int PushArgs(lua_State* L, const void* args) {
@@ -285,6 +283,7 @@ template <class T, class K>
 T LuaTable::Get(const K& key) const {
   static_assert(!kBorrows<T>, "the result would point into a value popped off the stack");
   lua_State* L = detail::StateOf(cell_.get(), "LuaTable");
+  const StackGuard balanced(L);
   // Three slots at most: Lua keeps LUA_MINSTACK free for every host context.
   lua_rawgeti(L, LUA_REGISTRYINDEX, cell_->ref);
   if (lua_getmetatable(L, -1)) {
@@ -326,6 +325,7 @@ T LuaTable::Get(const K& key) const {
 template <class K, class V>
 void LuaTable::Set(const K& key, const V& value) const {
   lua_State* L = detail::StateOf(cell_.get(), "LuaTable");
+  const StackGuard balanced(L);
   if constexpr (!detail::kArgAllocates<V>) {
     // A number or boolean into a plain table: three slots at most (see Get), nothing throws.
     lua_rawgeti(L, LUA_REGISTRYINDEX, cell_->ref);
@@ -361,6 +361,7 @@ R LuaFunction::Call(const A&... args) const {
   using Result = std::conditional_t<std::is_void_v<R>, std::nullptr_t, R>;
   static_assert(!kBorrows<Result>, "the result would point into a value popped off the stack");
   lua_State* L = detail::StateOf(cell_.get(), "LuaFunction");
+  const StackGuard balanced(L);
   detail::TopRestore restore(L);
   constexpr int kWanted = std::is_void_v<R> ? 0 : kSlots<Result>;
   if (!lua_checkstack(L, static_cast<int>(sizeof...(A)) + kWanted + LUA_MINSTACK)) {
@@ -391,8 +392,8 @@ std::vector<LuaValue> LuaFunction::CallMulti(const A&... args) const {
   lua_State* L = detail::StateOf(cell_.get(), "LuaFunction");
   detail::TopRestore restore(L);
   const std::tuple<const A&...> packed(args...);
-  int n = detail::CallRef(L, restore.Top(), cell_->ref, &detail::PushArgs<A...>, &packed,
-                          LUA_MULTRET);
+  int n =
+      detail::CallRef(L, restore.Top(), cell_->ref, &detail::PushArgs<A...>, &packed, LUA_MULTRET);
   std::vector<LuaValue> out;
   out.reserve(static_cast<std::size_t>(n));
   for (int i = 0; i < n; ++i) out.push_back(LuaValue::FromStack(L, restore.Top() + 2 + i));

@@ -8,6 +8,7 @@
 
 #include "script/bind/bind_error.h"
 #include "script/bind/convert.h"
+#include "script/bind/stack_guard.h"
 
 namespace ruvo::bind::detail {
 
@@ -120,6 +121,7 @@ void CacheBox(lua_State* L, int idx) {
   const ObjectBox* b = ToBox(L, idx);
   if (b == nullptr || b->ptr == nullptr || !lua_checkstack(L, 3)) return;
   idx = lua_absindex(L, idx);
+  const StackGuard balanced(L);
   NoThrowAlloc guard(st);
   lua_rawgeti(L, LUA_REGISTRYINDEX, st.cache_ref);
   lua_pushvalue(L, idx);

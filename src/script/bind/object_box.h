@@ -60,13 +60,13 @@ struct ClassInfo {
   std::vector<ClassInfo*> derived;  // direct subclasses registered so far
 
   // Registry references of the class's tables.
-  int class_table = LUA_NOREF;  // the table scripts see at the class's path
-  int class_meta = LUA_NOREF;   // its metatable (__index statics, __newindex, __call)
-  int statics = LUA_NOREF;      // static functions, methods, constants, nested classes
-  int members = LUA_NOREF;      // instance methods (functions) and properties (indices)
-  int meta = LUA_NOREF;         // metatable of instances
-  int meta_nogc = LUA_NOREF;    // same without __gc, for trivially destructible inline objects
-  int static_props = LUA_NOREF; // static property name -> index into static_properties
+  int class_table = LUA_NOREF;   // the table scripts see at the class's path
+  int class_meta = LUA_NOREF;    // its metatable (__index statics, __newindex, __call)
+  int statics = LUA_NOREF;       // static functions, methods, constants, nested classes
+  int members = LUA_NOREF;       // instance methods (functions) and properties (indices)
+  int meta = LUA_NOREF;          // metatable of instances
+  int meta_nogc = LUA_NOREF;     // same without __gc, for trivially destructible inline objects
+  int static_props = LUA_NOREF;  // static property name -> index into static_properties
 
   std::vector<const PropertyInfo*> properties;
   std::vector<const PropertyInfo*> static_properties;
@@ -109,7 +109,9 @@ struct ObjectBox {
   } ext;
 
   /// The liveness token of a host-owned object, else null.
-  const LifeToken* Token() const noexcept { return own == Ownership::kHost ? ext.life.Token() : nullptr; }
+  const LifeToken* Token() const noexcept {
+    return own == Ownership::kHost ? ext.life.Token() : nullptr;
+  }
   /// Makes the box show a host-owned object.
   void SetHost(void* p, LifeRef life) noexcept {
     ptr = p;
@@ -161,7 +163,8 @@ ClassInfo* ClassOf(EnvState& st) noexcept {
 }
 
 [[noreturn]] void ThrowUnregistered(const std::type_info& type);
-[[noreturn]] void ThrowNotObject(lua_State* L, int idx, const void* key, const std::type_info& type);
+[[noreturn]] void ThrowNotObject(lua_State* L, int idx, const void* key,
+                                 const std::type_info& type);
 [[noreturn]] void ThrowDestroyed(const ObjectBox& b);
 /// Name of the class bound for `key`, or the C++ type name when unbound.
 std::string ClassName(lua_State* L, const void* key, const std::type_info& type);
@@ -172,7 +175,6 @@ ClassInfo& RequireClass(lua_State* L) {
   if (c == nullptr) ThrowUnregistered(typeid(T));
   return *c;
 }
-
 
 /// The live object at `idx` as a `T*`; throws ConversionError or DestroyedObjectError.
 template <class T>
@@ -316,7 +318,8 @@ void PushSharedObject(lua_State* L, const std::shared_ptr<T>& sp) {
   const LifeToken* token = nullptr;
   if constexpr (kTracked<std::remove_cv_t<T>>) token = sp->Token();
   if (PushCached(L, *ci, p, token)) return;
-  auto holder = std::make_unique<std::shared_ptr<void>>(std::const_pointer_cast<std::remove_cv_t<T>>(sp));
+  auto holder =
+      std::make_unique<std::shared_ptr<void>>(std::const_pointer_cast<std::remove_cv_t<T>>(sp));
   ObjectBox* b = NewBox(L, 0);
   b->ptr = p;
   b->cls = ci;

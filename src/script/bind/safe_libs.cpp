@@ -52,7 +52,8 @@ int SafeSetlocal(lua_State* L) {
   if (lua_type(L, level_arg) == LUA_TNUMBER) {
     const int level = static_cast<int>(lua_tointeger(L, level_arg));
     if (co == L) {
-      if (IsHostFrame(L, level)) return luaL_error(L, "debug.setlocal: host frames cannot be changed");
+      if (IsHostFrame(L, level))
+        return luaL_error(L, "debug.setlocal: host frames cannot be changed");
       // This wrapper is one more frame between the caller and the original.
       lua_pushinteger(L, static_cast<lua_Integer>(level) + 1);
       lua_replace(L, level_arg);
@@ -68,7 +69,8 @@ int SafeSetlocal(lua_State* L) {
 }
 
 int SafeSetupvalue(lua_State* L) {
-  if (lua_iscfunction(L, 1)) return luaL_error(L, "debug.setupvalue: host functions cannot be changed");
+  if (lua_iscfunction(L, 1))
+    return luaL_error(L, "debug.setupvalue: host functions cannot be changed");
   const int n = lua_gettop(L);
   lua_rawgetp(L, LUA_REGISTRYINDEX, &kSetupvalue);
   lua_insert(L, 1);
@@ -76,7 +78,9 @@ int SafeSetupvalue(lua_State* L) {
   return lua_gettop(L);
 }
 
-int NoRegistry(lua_State* L) { return luaL_error(L, "debug.getregistry is not available to scripts"); }
+int NoRegistry(lua_State* L) {
+  return luaL_error(L, "debug.getregistry is not available to scripts");
+}
 
 // Lua's own file searcher, loading text only.
 int TextFileSearcher(lua_State* L) {

@@ -32,7 +32,9 @@ class ScriptCallback<R(A...)> {
 
   /// Calls the function; a script error throws LuaScriptError.
   R operator()(A... args) const { return fn_.template Call<R>(args...); }
+  /// The script function called.
   const LuaFunction& Function() const noexcept { return fn_; }
+  /// False for an empty callback (a nil function).
   explicit operator bool() const noexcept { return static_cast<bool>(fn_); }
   friend bool operator==(const ScriptCallback& a, const ScriptCallback& b) noexcept {
     return a.fn_ == b.fn_;

@@ -69,13 +69,15 @@ class ClassTest : public BindTest {
         .Method("Level", &Leaf::Level)
         .Property("Name", &Leaf::GetName, &Leaf::SetName)
         .Field("Id", &Leaf::id);
-    Class<Tag>(env, "Tag").Method("GetTag", &Tag::GetTag).StaticFunction("Make", [] { return Tag(); });
+    Class<Tag>(env, "Tag").Method("GetTag", &Tag::GetTag).StaticFunction("Make", [] {
+      return Tag();
+    });
     Class<Multi, Base, Tag>(env, "Ruvo.Multi").Constructor<>();
     Class<Settings>(env, "Ruvo.Settings")
         .StaticField("Volume", &Settings::volume)
         .StaticField("Max", &Settings::kMax)
-        .StaticProperty("Lang", [] { return Settings::lang; },
-                        [](const std::string& v) { Settings::lang = v; })
+        .StaticProperty(
+            "Lang", [] { return Settings::lang; }, [](const std::string& v) { Settings::lang = v; })
         .Constant("Version", std::string("1.2"));
     env.SetGlobal("leaf", &leaf);
     env.SetGlobal("mid", &mid);
@@ -118,11 +120,14 @@ TEST_F(ClassTest, MembersAddedToABaseLaterReachDerivedClassesUnlessTheyDefineThe
 
 TEST_F(ClassTest, NestedClassesAreFieldsOfTheOuterClass) {
   Class<Entity>(env, "Ruvo.Entity").StaticFunction("Kind", [] { return 1; });
-  Class<Entity::Config>(env, "Ruvo.Entity.Config").Constructor<>().Field("speed", &Entity::Config::speed);
+  Class<Entity::Config>(env, "Ruvo.Entity.Config")
+      .Constructor<>()
+      .Field("speed", &Entity::Config::speed);
   Class<Pool::Item>(env, "Ruvo.Pool.Item").Constructor<>();  // before its outer class
   Class<Pool>(env, "Ruvo.Pool").StaticFunction("Size", [] { return 8; });
   EXPECT_TRUE(True("Ruvo.Entity.Config().speed == 1 and Ruvo.Entity.Kind() == 1"));
-  EXPECT_TRUE(True("Ruvo.Pool.Size() == 8 and tostring(Ruvo.Pool.Item()):find('Ruvo.Pool.Item') == 1"));
+  EXPECT_TRUE(
+      True("Ruvo.Pool.Size() == 8 and tostring(Ruvo.Pool.Item()):find('Ruvo.Pool.Item') == 1"));
 }
 
 TEST_F(ClassTest, PropertiesFieldsAndStatics) {
@@ -144,7 +149,8 @@ TEST_F(ClassTest, PropertiesFieldsAndStatics) {
       {"leaf.Name = {}", "Ruvo.CombatLogic.Leaf.Name: bad value (expected string, got table)"},
       {"Ruvo.Settings.Max = 1", "Ruvo.Settings.Max is read-only"},
       {"Ruvo.Settings.Version = '2'", "Ruvo.Settings.Version is read-only"},
-      {"Ruvo.Settings.Volume = 'loud'", "Ruvo.Settings.Volume: bad value (expected integer, got string)"},
+      {"Ruvo.Settings.Volume = 'loud'",
+       "Ruvo.Settings.Volume: bad value (expected integer, got string)"},
   };
   for (const auto& r : kRefused) {
     SCOPED_TRACE(r.code);
@@ -169,7 +175,8 @@ TEST_F(ClassTest, UnknownMembersAndMisuseAreClearErrors) {
       {"Ruvo.Base()", "Ruvo.Base has no constructor"},
       {"Ruvo.Base.Who(nil)", "Ruvo.Base.Who: bad self (expected Ruvo.Base, got nil)"},
       {"Ruvo.Base.Who(Tag.Make())", "Ruvo.Base.Who: bad self (expected Ruvo.Base, got Tag)"},
-      {"leaf.Level(mid)", "Ruvo.CombatLogic.Leaf.Level: bad self (expected Ruvo.CombatLogic.Leaf, got Ruvo.Mid)"},
+      {"leaf.Level(mid)",
+       "Ruvo.CombatLogic.Leaf.Level: bad self (expected Ruvo.CombatLogic.Leaf, got Ruvo.Mid)"},
       {"setmetatable(leaf, {})", "bad argument #1 to 'setmetatable'"},
       {"setmetatable(Ruvo.Base, {})", "cannot change a protected metatable"},
   };

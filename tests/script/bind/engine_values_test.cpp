@@ -29,7 +29,10 @@ class EngineValuesTest : public BindTest {
         .StaticFunction("Q", [](Quaternion q) { return q; })
         .StaticFunction("C", [](Color c) { return c; })
         .StaticFunction("Up", [] { return Vector3::Up; })
-        .StaticFunction("Path", [] { return std::vector<Vector2Int>{{1, 2}, {3, 4}}; })
+        .StaticFunction("Path",
+                        [] {
+                          return std::vector<Vector2Int>{{1, 2}, {3, 4}};
+                        })
         .StaticFunction("Keep", [this](const Vector3& v) { kept = v; });
   }
   Vector3 kept;
@@ -66,7 +69,8 @@ TEST_F(EngineValuesTest, MalformedValuesAreClearErrors) {
     const char* error;
   } kCases[] = {
       {"V.V3(5)", "V.V3: bad argument 1 (expected Vector3, got integer)"},
-      {"V.V3({x = 'a'})", "V.V3: bad argument 1 (field 'x' of Vector3: expected number, got string)"},
+      {"V.V3({x = 'a'})",
+       "V.V3: bad argument 1 (field 'x' of Vector3: expected number, got string)"},
       {"V.V3({y = {}})", "field 'y' of Vector3: expected number, got table"},
       {"V.V3({z = 1e39})", "field 'z' of Vector3: expected number in single-precision range"},
       {"V.V2I({x = 1.5})", "field 'x' of Vector2Int: expected integer, got number"},

@@ -2,7 +2,6 @@
 // collection and memory, and the narrowed standard libraries.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cstdlib>
@@ -38,7 +37,9 @@ TEST_F(EnvTest, ChunksRunUnderTheirNames) {
   const struct {
     const char* name;
     const char* message;
-  } kNames[] = {{"ruvo_lua/main", "ruvo_lua/main:2: x"}, {"=raw", "raw:2: x"}, {"@file.lua", "file.lua:2: x"}};
+  } kNames[] = {{"ruvo_lua/main", "ruvo_lua/main:2: x"},
+                {"=raw", "raw:2: x"},
+                {"@file.lua", "file.lua:2: x"}};
   for (const auto& n : kNames) {
     try {
       env.DoString("\nerror('x')", n.name);
@@ -74,7 +75,8 @@ TEST_F(EnvTest, RequireAsksTheModuleLoaderOnce) {
   EXPECT_THAT(Error("require 'bad'"), HasSubstr("error loading module 'bad' from the host loader"));
   EXPECT_THAT(Error("require 'err'"), HasSubstr("err:2: at load"));
   EXPECT_THAT(Error("require 'throws'"), HasSubstr("disk on fire"));
-  env.SetModuleLoader([](const std::string&) { return std::optional<Bytes>(Text("return 'second'")); });
+  env.SetModuleLoader(
+      [](const std::string&) { return std::optional<Bytes>(Text("return 'second'")); });
   EXPECT_TRUE(True("require('fresh') == 'second'"));
 }
 
@@ -117,8 +119,8 @@ TEST_F(EnvTest, ChunksLoadAsTextOnly) {
   EXPECT_TRUE(True("load('return 1', 'x', 'b')() == 1"));  // text loads whatever mode is asked
   EXPECT_TRUE(True("load('return _ENV', 'x', 't', 5)() == 5"));
 
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                    ("ruvo_bind_" + std::to_string(::getpid()));
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("ruvo_bind_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   env.SetGlobal("dir", dir.string());
   Run(R"(
@@ -133,6 +135,26 @@ TEST_F(EnvTest, ChunksLoadAsTextOnly) {
   LuaEnv open(LuaEnvOptions{.safe_libraries = false});
   EXPECT_EQ(open.DoString("return load(string.dump(function() return 3 end))()")[0].As<int>(), 3);
   EXPECT_EQ(open.DoString("return type(debug.getregistry())")[0].As<std::string>(), "table");
+}
+
+TEST_F(EnvTest, StackGuardCatchesAnUnbalancedScopeInDebugBuilds) {
+#ifdef NDEBUG
+  GTEST_SKIP() << "the guard is compiled out of release builds";
+#else
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  lua_State* L = env.State();
+  EXPECT_DEATH(
+      {
+        const StackGuard guard(L);
+        lua_pushnil(L);
+      },
+      "unbalanced");
+  {
+    const StackGuard guard(L, 1);  // a scope that promises one value
+    lua_pushnil(L);
+  }
+  lua_pop(L, 1);
+#endif
 }
 
 }  // namespace

@@ -110,7 +110,8 @@ TEST_F(ErrorsTest, MemoryErrorsAreScriptErrorsAndTheEnvironmentSurvives) {
   env.SetMemoryLimit(env.MemoryInUse() + (2 << 20));
   EXPECT_EQ(Error("local t = {} for i = 1, 1e8 do t[i] = i end"), "not enough memory");
   EXPECT_EQ(Error("return string.rep('x', 1e8)"), "not enough memory");
-  LuaFunction grow = Run("return function() local t = {} for i = 1, 1e8 do t[i] = {} end end")[0].AsFunction();
+  LuaFunction grow =
+      Run("return function() local t = {} for i = 1, 1e8 do t[i] = {} end end")[0].AsFunction();
   EXPECT_THROW(grow.Call(), LuaScriptError);
   env.CollectGarbage();
   EXPECT_TRUE(True("1 + 1 == 2"));

@@ -33,22 +33,26 @@ class HandlesTest : public BindTest {
   void SetUp() override {
     Class<Event>(env, "Event").Field("id", &Event::id);
     Class<Registry>(env, "Reg")
-        .StaticFunction("Add",
-                        [this](ScriptCallback<void(LuaValue, Event&)> h) {
-                          if (std::find(reg.handlers.begin(), reg.handlers.end(), h) ==
-                              reg.handlers.end())
-                            reg.handlers.push_back(std::move(h));
-                        })
+        .StaticFunction(
+            "Add",
+            [this](ScriptCallback<void(LuaValue, Event&)> h) {
+              if (std::find(reg.handlers.begin(), reg.handlers.end(), h) == reg.handlers.end())
+                reg.handlers.push_back(std::move(h));
+            })
         .StaticFunction("Remove",
                         [this](const ScriptCallback<void(LuaValue, Event&)>& h) {
-                          reg.handlers.erase(std::remove(reg.handlers.begin(), reg.handlers.end(), h),
-                                             reg.handlers.end());
+                          reg.handlers.erase(
+                              std::remove(reg.handlers.begin(), reg.handlers.end(), h),
+                              reg.handlers.end());
                         })
-        .StaticFunction("OnObject", [this](std::function<void(LuaValue)> f) { reg.on_object = std::move(f); })
+        .StaticFunction("OnObject",
+                        [this](std::function<void(LuaValue)> f) { reg.on_object = std::move(f); })
         .StaticFunction("OnAction", [this](std::function<void()> f) { reg.action = std::move(f); })
         .StaticFunction("OnTimer", [this](std::function<int(int)> f) { reg.timer = std::move(f); })
         .StaticFunction("See", [this](LuaFunction f) { reg.seen.push_back(std::move(f)); })
-        .StaticFunction("Adder", [] { return std::function<int(int, int)>([](int a, int b) { return a + b; }); })
+        .StaticFunction(
+            "Adder",
+            [] { return std::function<int(int, int)>([](int a, int b) { return a + b; }); })
         .StaticFunction("Timer", [this] { return reg.timer; });
   }
 
@@ -77,16 +81,19 @@ TEST_F(HandlesTest, TableFieldsByNameAndIndexWithConversion) {
     EXPECT_STREQ(e.what(), "field 'name': expected integer, got string");
   }
   t.Set(1, 1000);
-  EXPECT_THAT([&] {
-    try {
-      t.Get<std::int8_t>(1);
-    } catch (const InvalidCastError& e) {
-      return std::string(e.what());
-    }
-    return std::string();
-  }(), HasSubstr("field [1]: expected integer in [-128, 127], got 1000"));
+  EXPECT_THAT(
+      [&] {
+        try {
+          t.Get<std::int8_t>(1);
+        } catch (const InvalidCastError& e) {
+          return std::string(e.what());
+        }
+        return std::string();
+      }(),
+      HasSubstr("field [1]: expected integer in [-128, 127], got 1000"));
 
-  std::vector<std::pair<LuaValue, LuaValue>> pairs = Run("return {a = 1, b = 2}")[0].AsTable().Pairs();
+  std::vector<std::pair<LuaValue, LuaValue>> pairs =
+      Run("return {a = 1, b = 2}")[0].AsTable().Pairs();
   int sum = 0;
   for (const auto& [k, v] : pairs) sum += v.As<int>();
   EXPECT_EQ(pairs.size(), 2u);
@@ -159,7 +166,8 @@ TEST_F(HandlesTest, CallsWithResultsOfEveryShape) {
   LuaFunction f = Run(R"(return function(a, b)
     if type(a) == 'string' then return a .. b end
     return a + b, a .. '/' .. b, nil
-  end)")[0].AsFunction();
+  end)")[0]
+                      .AsFunction();
   EXPECT_EQ(f.Call<int>(2, 3), 5);
   auto [sum, text] = f.Call<std::tuple<double, std::string>>(1.5, 2);
   EXPECT_EQ(sum, 3.5);
@@ -201,7 +209,8 @@ TEST_F(HandlesTest, ScriptFunctionsAsHostCallbacks) {
   std::function<int(int)> again = Run("return Reg.Timer()")[0].As<std::function<int(int)>>();
   EXPECT_TRUE(SameScriptFunction(again, reg.timer));
   EXPECT_TRUE(True("Reg.Timer() == Reg.Timer() and Reg.Adder()(2, 3) == 5"));
-  EXPECT_THAT(Error("Reg.Adder()(2, 'x')"), HasSubstr("bad argument 2 (expected integer, got string)"));
+  EXPECT_THAT(Error("Reg.Adder()(2, 'x')"),
+              HasSubstr("bad argument 2 (expected integer, got string)"));
 
   LuaFunction failing = Run("return function() error('in callback') end")[0].AsFunction();
   ScriptCallback<void()> cb(failing);

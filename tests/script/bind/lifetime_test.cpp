@@ -132,7 +132,8 @@ TEST_F(LifetimeTest, FinalizerCalledByHandIsHarmless) {
   r.clear();
   env.CollectGarbage();
   EXPECT_EQ(units_destroyed, 1);
-  EXPECT_THAT(Error("return getmetatable(Ruvo.Unit()).__gc"), HasSubstr("Ruvo.Unit has no member '__gc'"));
+  EXPECT_THAT(Error("return getmetatable(Ruvo.Unit()).__gc"),
+              HasSubstr("Ruvo.Unit has no member '__gc'"));
 }
 
 TEST_F(LifetimeTest, ScriptsCannotForgeObjectsOrReachIntoHostFunctions) {
@@ -143,8 +144,10 @@ TEST_F(LifetimeTest, ScriptsCannotForgeObjectsOrReachIntoHostFunctions) {
       {"Ruvo.Unit.Hp(io.stdout)", "Ruvo.Unit.Hp: bad self (expected Ruvo.Unit, got userdata)"},
       {"Ruvo.Unit.Hp(select(2, debug.getupvalue(Ruvo.Unit.Hp, 1)))", "got light userdata"},
       {"Ruvo.Unit.Hp(Point(1, 2))", "bad self (expected Ruvo.Unit, got Point)"},
-      {"debug.getmetatable(Point(1, 2)).__newindex(5, 'x', 1)", "Point.x: bad self (expected Point, got integer)"},
-      {"debug.getmetatable(Line()).__index(Ruvo.Unit(), 'a')", "Line.a: bad self (expected Line, got Ruvo.Unit)"},
+      {"debug.getmetatable(Point(1, 2)).__newindex(5, 'x', 1)",
+       "Point.x: bad self (expected Point, got integer)"},
+      {"debug.getmetatable(Line()).__index(Ruvo.Unit(), 'a')",
+       "Line.a: bad self (expected Line, got Ruvo.Unit)"},
       {"debug.setupvalue(Ruvo.Unit.Hp, 1, 5)", "host functions cannot be changed"},
       {"debug.getregistry()", "not available to scripts"},
       {"Ruvo.Unit.Invoke(function() debug.setlocal(2, 1, 0) end)", "host frames cannot be changed"},

@@ -24,20 +24,18 @@ class OverloadTest : public BindTest {
     Class<Shape>(env, "Shape");
     Class<Square, Shape>(env, "Square");
     Class<Pick>(env, "Pick")
-        .StaticFunction("F", Overloads([] { return "none"; }, [](int) { return "int"; },
-                                       [](double) { return "double"; },
-                                       [](const std::string&) { return "string"; },
-                                       [](bool) { return "bool"; },
-                                       [](const Shape&) { return "shape"; },
-                                       [](const Square&) { return "square"; },
-                                       [](LuaTable) { return "table"; },
-                                       [](int, int) { return "int,int"; },
-                                       [](double, double) { return "double,double"; },
-                                       [](const std::string&, std::optional<int>) {
-                                         return "string,int?";
-                                       }))
-        .StaticFunction("G", Overloads([](const std::string&, const std::string&) { return "text"; },
-                                       [](const Bytes&, const std::string&) { return "bytes"; }))
+        .StaticFunction(
+            "F",
+            Overloads([] { return "none"; }, [](int) { return "int"; },
+                      [](double) { return "double"; }, [](const std::string&) { return "string"; },
+                      [](bool) { return "bool"; }, [](const Shape&) { return "shape"; },
+                      [](const Square&) { return "square"; }, [](LuaTable) { return "table"; },
+                      [](int, int) { return "int,int"; },
+                      [](double, double) { return "double,double"; },
+                      [](const std::string&, std::optional<int>) { return "string,int?"; }))
+        .StaticFunction("G",
+                        Overloads([](const std::string&, const std::string&) { return "text"; },
+                                  [](const Bytes&, const std::string&) { return "bytes"; }))
         .StaticFunction("H", Overloads([](LuaFunction) { return "function"; },
                                        [](Shape*) { return "shape or nil"; }))
         .Method("M", Overloads([](Pick&) { return 0; }, [](Pick&, int x) { return x; }))
@@ -85,9 +83,12 @@ TEST_F(OverloadTest, NoMatchListsWhatWasExpected) {
   EXPECT_EQ(Error("Pick.G({}, 'k')"),
             "test:1: Pick.G: no overload takes (table, string); expected (string, string) or "
             "(bytes, string)");
-  EXPECT_THAT(Error("Pick.F(1, 2, 3)"), HasSubstr("Pick.F: no overload takes (integer, integer, integer)"));
-  EXPECT_THAT(Error("Pick.F(print)"), HasSubstr("no overload takes (function); expected (), (integer), "));
-  EXPECT_THAT(Error("Pick.H(Pick())"), HasSubstr("no overload takes (Pick); expected (function) or (Shape or nil)"));
+  EXPECT_THAT(Error("Pick.F(1, 2, 3)"),
+              HasSubstr("Pick.F: no overload takes (integer, integer, integer)"));
+  EXPECT_THAT(Error("Pick.F(print)"),
+              HasSubstr("no overload takes (function); expected (), (integer), "));
+  EXPECT_THAT(Error("Pick.H(Pick())"),
+              HasSubstr("no overload takes (Pick); expected (function) or (Shape or nil)"));
   EXPECT_THAT(Error("Pick.M(nil, 1)"), HasSubstr("Pick.M: bad self (expected Pick, got nil)"));
 }
 
