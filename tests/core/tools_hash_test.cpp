@@ -7,7 +7,7 @@
 
 #include "common/errors.h"
 #include "core/tools.h"
-#include "tools_temp_dir.h"
+#include "support/temp_folder.h"
 
 namespace Ruvo {
 namespace {
@@ -73,7 +73,7 @@ TEST(ToolsHash, MD5StreamReadsFromThePositionToTheEnd) {
 }
 
 TEST(ToolsHash, MD5FileGivesTheDigestOrTheFailure) {
-  testing::ToolsTempDir dir;
+  ruvo::testing::TempFolder dir;
   const std::string path = dir / "data.bin";
   {
     std::ofstream out(path, std::ios::binary);

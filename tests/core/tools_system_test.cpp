@@ -17,7 +17,7 @@
 #include "framework/log.h"
 #include "framework/main_thread_queue.h"
 #include "framework/main_thread_queue_component.h"
-#include "tools_temp_dir.h"
+#include "support/temp_folder.h"
 
 namespace Ruvo {
 namespace {
@@ -152,7 +152,7 @@ TEST(ToolsSystem, GetIpAddressFromIpHostEntryTakesTheFirstIpv4) {
 }
 
 TEST(ToolsSystem, HasWriteAccessToFolder) {
-  testing::ToolsTempDir dir;
+  ruvo::testing::TempFolder dir;
   EXPECT_TRUE(Tools::HasWriteAccessToFolder(dir.Path().string()));
   EXPECT_TRUE(Tools::HasWriteAccessToFolder(dir.Path().string() + "/"));
   EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));  // the probe file is gone

@@ -1,34 +1,7 @@
 #pragma once
-// A fresh folder under the system's temporary folder, removed with everything in it.
-#include <unistd.h>
-
-#include <atomic>
-#include <filesystem>
-#include <string>
+// The framework tests' name for the shared temporary folder.
+#include "support/temp_folder.h"
 
 namespace ruvo::framework::testing {
-
-class TempDir {
- public:
-  TempDir() {
-    static std::atomic<int> counter{0};
-    path_ = std::filesystem::temp_directory_path() /
-            ("ruvo-fw-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    std::filesystem::remove_all(path_);
-    std::filesystem::create_directories(path_);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
-  const std::filesystem::path& Path() const { return path_; }
-  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
- private:
-  std::filesystem::path path_;
-};
-
+using TempDir = ruvo::testing::TempFolder;
 }  // namespace ruvo::framework::testing

@@ -19,6 +19,9 @@ class TempFolder {
   }
   ~TempFolder() {
     std::error_code ec;
+    // Tests may take rights away to provoke failures; give them back so removal works.
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ec);
     std::filesystem::remove_all(path_, ec);
   }
   TempFolder(const TempFolder&) = delete;
