@@ -1,21 +1,28 @@
 #pragma once
 // Serial number -> timer index, for the timing wheel's `mapSnTimer`.
 //
-// Open addressing with linear probing in Robin Hood order (an entry never sits farther from its
-// home bucket than the one it passed), so nothing is allocated per entry, erasing shifts the
-// run back without tombstones, and both look-ups and erasure stop at the first entry that is
-// closer to home. Serials are handed out in sequence: the bucket of a serial is the serial
-// itself within one table-sized block, so neighbouring serials land in neighbouring buckets
-// (recent timers stay in cache), and each block is shifted by a scrambled amount so that
-// serials a table size apart do not pile up.
+// Serials are handed out in sequence, so the live ones nearly always lie in a window not much
+// wider than their number. They are kept in a power-of-two ring indexed by the serial itself:
+// no hashing, no probing, and neighbouring serials in neighbouring buckets. The ring holds at
+// most half as many entries as buckets; a serial that outlives a whole turn of the ring (a
+// long repeating timer among many short ones, or the restart after INT_MAX) is moved aside
+// into a small hash table when a newer serial needs its bucket, so the ring never has to grow
+// with the age of the oldest timer.
 #include <cstddef>
+#include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
 namespace Ruvo::detail {
 
-class SerialTable {
+// Open addressing with linear probing in Robin Hood order (an entry never sits farther from its
+// home bucket than the one it passed), so nothing is allocated per entry, erasing shifts the
+// run back without tombstones, and both look-ups and erasure stop at the first entry that is
+// closer to home. Keys are scrambled per table-sized block so that keys a table size apart,
+// which is what the ring hands over, do not pile up.
+class SerialHash {
  public:
   static constexpr uint32_t kNone = UINT32_MAX;
 
@@ -28,15 +35,12 @@ class SerialTable {
     return at == kMissing ? kNone : mEntries[at].value;
   }
 
-  /// True when `key` has an entry.
-  bool contains(int32_t key) const { return position(key) != kMissing; }
-
   /// Makes room for one more entry; the only call that can throw (allocation).
   void reserveOne() {
     if ((mSize + 1) * 2 > mEntries.size()) rehash(mEntries.empty() ? 16 : mEntries.size() * 2);
   }
 
-  /// Adds `key` (a serial other than 0, not yet present); call reserveOne() first.
+  /// Adds `key` (not 0, not yet present); call reserveOne() first.
   void insert(int32_t key, uint32_t value) {
     Entry carried{key, value};
     std::size_t i = bucket(key);
@@ -121,6 +125,107 @@ class SerialTable {
   std::size_t mSize = 0;
   std::size_t mMask = 0;
   int mShift = 0;
+};
+
+class SerialTable {
+ public:
+  static constexpr uint32_t kNone = UINT32_MAX;
+
+  /// Number of entries.
+  std::size_t size() const { return mSize; }
+
+  /// Buckets held by the ring; memory use follows it.
+  std::size_t capacity() const { return mMask == 0 ? 0 : mMask + 1; }
+
+  /// Value stored for `key`, or kNone.
+  uint32_t find(int32_t key) const {
+    if (key == kEmpty || mSize == 0) return kNone;
+    const Entry& e = mRing[index(key)];
+    if (e.key == key) return e.value;
+    return mAside.size() == 0 ? kNone : mAside.find(key);
+  }
+
+  /// True when `key` has an entry.
+  bool contains(int32_t key) const { return find(key) != kNone; }
+
+  /// Makes room for one more entry; the only call that can throw (allocation).
+  void reserveOne() {
+    if ((mSize + 1) * 2 > capacity()) grow();
+    mAside.reserveOne();
+  }
+
+  /// Adds `key` (a serial other than 0, not yet present); call reserveOne() first.
+  void insert(int32_t key, uint32_t value) {
+    Entry& e = mRing[index(key)];
+    // The bucket's holder is a serial at least a whole turn older: it moves aside.
+    if (e.key != kEmpty) mAside.insert(e.key, e.value);
+    e = Entry{key, value};
+    ++mSize;
+  }
+
+  /// Removes `key`; false when it was absent.
+  bool erase(int32_t key) {
+    if (key == kEmpty || mSize == 0) return false;
+    Entry& e = mRing[index(key)];
+    if (e.key == key) {
+      e = Entry{kEmpty, 0};
+    } else if (mAside.size() == 0 || !mAside.erase(key)) {
+      return false;
+    }
+    --mSize;
+    return true;
+  }
+
+  /// Drops every entry and the storage.
+  void clear() {
+    mRing.reset();
+    mMask = 0;
+    mSize = 0;
+    mAside.clear();
+  }
+
+ private:
+  static constexpr int32_t kEmpty = 0;  // serials are never 0
+  struct Entry {  // trivial, so that a new ring is not cleared before it is filled
+    int32_t key;
+    uint32_t value;
+  };
+
+  std::size_t index(int32_t key) const { return static_cast<uint32_t>(key) & mMask; }
+
+  void grow() {
+    const std::size_t old = capacity();
+    if (old == 0 || (mSize + 1) * 2 > old * 2) {
+      // First ring, or one that could not take the entries even when doubled.
+      std::size_t buckets = 16;
+      while ((mSize + 1) * 2 > buckets) buckets *= 2;
+      auto ring = std::make_unique_for_overwrite<Entry[]>(buckets);
+      std::fill_n(ring.get(), buckets, Entry{kEmpty, 0});
+      const std::size_t mask = buckets - 1;
+      // Serials apart from each other in the smaller ring stay apart in the larger one.
+      for (std::size_t i = 0; i < old; ++i)
+        if (mRing[i].key != kEmpty) ring[static_cast<uint32_t>(mRing[i].key) & mask] = mRing[i];
+      mRing = std::move(ring);
+      mMask = mask;
+      return;
+    }
+    // Doubling: bucket i splits into i and i + old by one more bit of the serial. Both halves
+    // are written in a single pass, without clearing the new ring first.
+    auto ring = std::make_unique_for_overwrite<Entry[]>(old * 2);
+    for (std::size_t i = 0; i < old; ++i) {
+      const Entry e = mRing[i];
+      const bool upper = (static_cast<uint32_t>(e.key) & old) != 0;  // an empty key stays low
+      ring[i] = upper ? Entry{kEmpty, 0} : e;
+      ring[i + old] = upper ? e : Entry{kEmpty, 0};
+    }
+    mRing = std::move(ring);
+    mMask = old * 2 - 1;
+  }
+
+  std::unique_ptr<Entry[]> mRing;
+  std::size_t mMask = 0;  // ring buckets - 1, or 0 without a ring
+  std::size_t mSize = 0;  // entries in the ring and aside
+  SerialHash mAside;      // serials that outlived a turn of the ring
 };
 
 }  // namespace Ruvo::detail

@@ -62,12 +62,10 @@ void TimerHelper::Reset() {
   init();
 }
 
-std::vector<std::unique_ptr<TimerHelper::Timer[]>> TimerHelper::takeAllTimers() {
+TimerHelper::Nodes TimerHelper::takeAllTimers() {
   // The caller replaces the wheels, then lets the returned storage go: handlers are destroyed
   // only once the clock is consistent again, in case a destructor calls back into it.
-  std::vector<std::unique_ptr<Timer[]>> chunks;
-  chunks.swap(mChunks);
-  mPoolSize = 0;
+  Nodes nodes(std::move(mNodes));
   mFreeList = kNil;
   mapSnTimer.clear();
   executeTimers.clear();
@@ -75,7 +73,7 @@ std::vector<std::unique_ptr<TimerHelper::Timer[]>> TimerHelper::takeAllTimers() 
   mCascade.clear();
   mSlotted = 0;
   ++mGeneration;
-  return chunks;
+  return nodes;
 }
 
 int TimerHelper::add(int delay, int cycle, TimerHandler handler) {
@@ -84,18 +82,32 @@ int TimerHelper::add(int delay, int cycle, TimerHandler handler) {
   // Everything that can throw comes before the first change of state.
   const int64_t deadline = static_cast<int64_t>(delay) + mNowMsec;
   const uint16_t slot = slotFor(deadline);
-  std::vector<uint32_t>& list = slotOf(slot).timers;
+  Slot& s = slotOf(slot);
+  std::vector<uint32_t>& list = s.timers;
   if (list.size() == list.capacity()) list.reserve(std::max<std::size_t>(8, list.size() * 2));
   mapSnTimer.reserveOne();
-  const uint32_t i = allocNode();
+  if (mFreeList == kNil) mNodes.reserveOne();
   const int sn = nextSerial();
-  Timer& t = node(i);
-  t.sn = sn;
-  t.cycle = cycle;
-  t.deleted = false;
-  t.handler = std::move(handler);
+  const auto pos = static_cast<uint32_t>(list.size());
+  uint32_t i = mFreeList;
+  if (i == kNil) {
+    // A fresh record is built in place with its values: its memory is written once.
+    i = mNodes.emplace(deadline, sn, cycle, pos, slot, false, std::move(handler));
+  } else {
+    Timer& t = node(i);
+    mFreeList = t.pos;
+    t.deadline = deadline;
+    t.sn = sn;
+    t.cycle = cycle;
+    t.pos = pos;
+    t.container = slot;
+    t.deleted = false;
+    t.handler = std::move(handler);
+  }
   mapSnTimer.insert(sn, i);
-  link(i, deadline, slot);
+  list.push_back(i);
+  ++s.live;
+  ++mSlotted;
   return sn;
 }
 
@@ -204,11 +216,15 @@ int64_t TimerHelper::countJiffies(float deltaTime) {
 
 uint16_t TimerHelper::slotFor(int64_t deadline) const {
   const int64_t delay = std::max<int64_t>(0, deadline - mNowMsec);
+  // In whole jiffies q = delay / 20: wheel w takes q below 256^(w+1), and its slot is
+  // (delay + 20 - dialSize) / dialSize = (q + 1) / 256^w - 1 ahead of its head. Shifts instead
+  // of a 64-bit division by dialSize.
+  const uint64_t q = static_cast<uint64_t>(delay) / jiffies_msec;
   int w = 0;
-  while (w < kWheelCount - 1 && wheels[w].timeRange <= delay) ++w;
-  const Wheel& wheel = wheels[w];
-  const int64_t ahead = (delay + jiffies_msec - wheel.dialSize) / wheel.dialSize;
-  return static_cast<uint16_t>(w * kDialScale + (wheel.head + ahead) % kDialScale);
+  while (w < kWheelCount - 1 && (q >> (8 * (w + 1))) != 0) ++w;
+  const uint64_t ahead = ((q + 1) >> (8 * w)) - 1;
+  const uint64_t at = (static_cast<uint64_t>(wheels[w].head) + ahead) % kDialScale;
+  return static_cast<uint16_t>(w * kDialScale + static_cast<int>(at));
 }
 
 void TimerHelper::link(uint32_t i, int64_t deadline, uint16_t slot) {
@@ -357,17 +373,6 @@ int TimerHelper::nextSerial() {
   ++nextSn;
   while (mSnWrapped && mapSnTimer.contains(nextSn)) nextSn = nextSn == INT_MAX ? 1 : nextSn + 1;
   return nextSn;
-}
-
-uint32_t TimerHelper::allocNode() {
-  if (mFreeList != kNil) {
-    const uint32_t i = mFreeList;
-    mFreeList = node(i).pos;
-    return i;
-  }
-  if ((static_cast<std::size_t>(mPoolSize) >> kChunkBits) == mChunks.size())
-    mChunks.push_back(std::make_unique<Timer[]>(std::size_t{1} << kChunkBits));
-  return mPoolSize++;
 }
 
 void TimerHelper::freeNode(uint32_t i) {

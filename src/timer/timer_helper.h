@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "timer/node_store.h"
 #include "timer/serial_table.h"
 
 namespace Ruvo {
@@ -77,7 +78,6 @@ class TimerHelper {
   static constexpr uint16_t kRunning = kInExecute + 1;   // its handler is being called
   static constexpr uint16_t kStranded = kInExecute + 2;  // its handler threw; counted, never due
   static constexpr uint16_t kFree = kInExecute + 3;
-  static constexpr uint32_t kChunkBits = 10;
 
   struct Timer {
     int64_t deadline = 0;
@@ -103,9 +103,10 @@ class TimerHelper {
     Slot vecDial[kDialScale];
   };
 
-  Timer& node(uint32_t i) { return mChunks[i >> kChunkBits][i & ((1u << kChunkBits) - 1)]; }
+  using Nodes = detail::NodeStore<Timer>;
+
+  Timer& node(uint32_t i) { return mNodes[i]; }
   void prefetch(const std::vector<uint32_t>& list, std::size_t k);
-  uint32_t allocNode();
   void freeNode(uint32_t i);
   Slot& slotOf(uint16_t container);
 
@@ -120,7 +121,7 @@ class TimerHelper {
   void runJiffy();
   void skipJiffies(int64_t count);
   void fire();
-  std::vector<std::unique_ptr<Timer[]>> takeAllTimers();
+  Nodes takeAllTimers();
 
   int nextSn = 0;
   float jiffies_sec = 0.0f;
@@ -139,8 +140,7 @@ class TimerHelper {
   uint64_t mGeneration = 0;  // bumped whenever every timer is dropped
   bool mTicking = false;
 
-  std::vector<std::unique_ptr<Timer[]>> mChunks;  // stable storage of timers
-  uint32_t mPoolSize = 0;
+  Nodes mNodes;               // stable storage of timers
   uint32_t mFreeList = kNil;  // linked through Timer::pos
 };
 
