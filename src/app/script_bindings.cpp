@@ -1,8 +1,10 @@
 #include "app/host_scene.h"
 #include "core/core_lua.h"
+#include "core/tools_lua.h"
 #include "script/bind/bind.h"
 #include "script/lua_component.h"
 #include "script/script_lua.h"
+#include "timer/timer_lua.h"
 
 namespace ruvo::app {
 
@@ -11,6 +13,8 @@ void InstallScriptBindings() {
     Ruvo::BindCore(env);
     Ruvo::BindGame(env);
     Ruvo::BindScriptHost(env);
+    Ruvo::BindTools(env);
+    Ruvo::BindTimer(env);
   });
 }
 

@@ -6,6 +6,7 @@
 #include "framework/setting_component.h"
 #include "script/bind/bind.h"
 #include "script/lua_component.h"
+#include "timer/timer_component.h"
 
 namespace Ruvo {
 namespace bind = ruvo::bind;
@@ -37,7 +38,7 @@ void BindGame(bind::LuaEnv& env) {
       .StaticProperty("UI", absent)
       .StaticProperty("WebRequest", absent)
       .StaticProperty("Lua", &Game::Lua)
-      .StaticProperty("Timer", absent)
+      .StaticProperty("Timer", &Game::Timer)
       .StaticProperty("Effect", absent)
       .StaticProperty("GameData", absent);
 }
