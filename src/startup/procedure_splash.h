@@ -1,0 +1,24 @@
+#pragma once
+// Chooses the start-up path by the resource mode: editor resource mode goes straight to
+// ProcedurePreload; package mode initialises the packaged resources and moves on to
+// ProcedurePreload when that completes; any other mode needs the version check. The updatable
+// modes are not supported yet: they are refused with an error and the application quits.
+#include "common/trackable.h"
+#include "startup/procedure_base.h"
+
+namespace Ruvo {
+
+class ProcedureSplash : public ProcedureBase {
+ protected:
+  void OnEnter(ruvo::framework::Fsm& owner) override;
+  void OnUpdate(ruvo::framework::Fsm& owner, float elapseSeconds,
+                float realElapseSeconds) override;
+
+ private:
+  void OnInitResourcesComplete();
+
+  ruvo::framework::Fsm* mProcedureOwner = nullptr;
+  bool refused_ = false;  // the refusal is logged once per entry
+};
+
+}  // namespace Ruvo

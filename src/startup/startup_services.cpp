@@ -1,0 +1,36 @@
+#include "startup/startup_services.h"
+
+#include "common/errors.h"
+#include "core/game.h"
+#include "framework/log.h"
+#include "framework/procedure_component.h"
+#include "framework/resource_component.h"
+#include "framework/service_list.h"
+#include "framework/setting_component.h"
+
+namespace Ruvo {
+
+ruvo::framework::ResourceComponent* StartupResource() {
+  if (auto* resource = Game::Resource()) return resource;
+  return ruvo::framework::ServiceList::Get<ruvo::framework::ResourceComponent>();
+}
+
+ruvo::engine::Engine* StartupEngine() {
+  auto* procedure = Game::Procedure();
+  return procedure != nullptr && procedure->HasGameObject() ? &procedure->GetEngine() : nullptr;
+}
+
+void SaveSettings(ruvo::framework::SettingComponent& setting) {
+  try {
+    setting.Save();
+  } catch (const ruvo::Error& e) {
+    ruvo::framework::Log::Error("Can not save settings: {0}", e.what());
+  }
+}
+
+void RefuseAndQuit(std::string_view message) {
+  ruvo::framework::Log::Error("{0}", message);
+  Game::Quit();
+}
+
+}  // namespace Ruvo
