@@ -1,0 +1,174 @@
+// The service of the built-in forms: the loading form's life, building forms from templates,
+// the build information and the default dictionary.
+#include "ui/game_data_component.h"
+
+#include <string>
+
+#include "engine/camera.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_root.h"
+#include "ui_fixture.h"
+
+namespace ruvo::testing {
+namespace {
+
+using framework::LogLevel;
+
+class GameDataComponentTest : public UiFixture {};
+
+TEST_F(GameDataComponentTest, LoadingFormIsBuiltOnceFullScreenOnTheUICamera) {
+  UseTemplates();
+  auto& cameraObject = engine_.GetScene().CreateGameObject("UICamera");
+  auto* camera = cameraObject.AddComponent<engine::Camera>();
+  auto& root = engine::CreateUIRoot(engine_.GetScene());
+  gameData_->SetUICamera(camera);
+  gameData_->SetUIRoot(&root);
+
+  Ruvo::LoadingForm* loading = gameData_->OpenLoadingUI();
+  ASSERT_NE(loading, nullptr);
+  engine::GameObject& go = loading->GetGameObject();
+  EXPECT_EQ(go.GetTransform().Parent(), &root.GetTransform());
+  EXPECT_TRUE(go.ActiveInHierarchy());
+  auto* canvas = go.GetComponent<engine::Canvas>();
+  EXPECT_EQ(canvas->GetRenderMode(), engine::RenderMode::ScreenSpaceCamera);
+  EXPECT_EQ(canvas->WorldCamera(), camera);
+  auto* rect = go.GetComponent<engine::RectTransform>();
+  EXPECT_EQ(rect->AnchorMin(), engine::Vector2(0, 0));
+  EXPECT_EQ(rect->AnchorMax(), engine::Vector2(1, 1));
+  EXPECT_EQ(rect->Pivot(), engine::Vector2(0, 0));
+  EXPECT_EQ(rect->OffsetMin(), engine::Vector2(0, 0));
+  EXPECT_EQ(rect->OffsetMax(), engine::Vector2(0, 0));
+
+  gameData_->CloseLoadingUI();
+  EXPECT_FALSE(go.ActiveSelf());
+  const std::size_t objects = engine_.GetScene().ObjectCount();
+  EXPECT_EQ(gameData_->OpenLoadingUI(), loading);
+  EXPECT_TRUE(go.ActiveSelf());
+  EXPECT_EQ(engine_.GetScene().ObjectCount(), objects);
+}
+
+TEST_F(GameDataComponentTest, LoadingProgressSetsTheBarAndTextAndCloseResetsThem) {
+  UseTemplates();
+  Ruvo::LoadingForm* loading = gameData_->OpenLoadingUI();
+  ASSERT_NE(loading, nullptr);
+  struct Case {
+    float progress;
+    float fill;
+  };
+  for (const Case& c : {Case{0.0f, 0.0f}, Case{0.4f, 0.4f}, Case{1.0f, 1.0f}, Case{1.5f, 1.0f},
+                        Case{-0.5f, 0.0f}}) {
+    loading->SetProgress(c.progress, "Checking resources...");
+    EXPECT_FLOAT_EQ(loading->ProgressSlider()->FillAmount(), c.fill) << c.progress;
+    EXPECT_EQ(loading->DescriptionText()->GetText(), "Checking resources...");
+  }
+  gameData_->CloseLoadingUI();
+  EXPECT_FLOAT_EQ(loading->ProgressSlider()->FillAmount(), 0.0f);
+  EXPECT_EQ(loading->DescriptionText()->GetText(), "");
+}
+
+TEST_F(GameDataComponentTest, MissingOrFaultyTemplatesBuildNothing) {
+  EXPECT_EQ(gameData_->OpenLoadingUI(), nullptr);
+  gameData_->CloseLoadingUI();
+  EXPECT_EQ(log_.Count(LogLevel::Error), 0u);
+
+  const std::size_t objects = engine_.GetScene().ObjectCount();
+  struct Case {
+    const char* doc;  // null: no such asset
+    const char* fragment;
+  };
+  for (const Case& c : {Case{nullptr, "Can not load form template"},
+                        Case{"{\"name\": \"Loading\", \"bogus\": 1}", "is invalid"},
+                        Case{"{\"name\": \"Loading\"}", "has no LoadingForm component"}}) {
+    log_.Clear();
+    if (c.doc != nullptr) WritePackaged("UI/Bad.prefab", c.doc);
+    gameData_->mLoadingFormAsset = Ruvo::FormTemplate("UI/Bad.prefab");
+    EXPECT_EQ(gameData_->OpenLoadingUI(), nullptr) << c.fragment;
+    EXPECT_TRUE(log_.Contains(LogLevel::Error, c.fragment)) << c.fragment;
+    EXPECT_EQ(engine_.GetScene().ObjectCount(), objects) << c.fragment;
+  }
+}
+
+TEST_F(GameDataComponentTest, BuildInfoIsReadFromThePackagedText) {
+  WritePackaged("BuildInfo.json",
+                "\xEF\xBB\xBF{\"GameVersion\": \"1.2.3\", \"InternalGameVersion\": 45, "
+                "\"CheckVersionUrl\": \"http://127.0.0.1:1/v/\"}");
+  gameData_->mDataTextAsset = "BuildInfo.json";
+  EXPECT_EQ(gameData_->BuildInfo(), nullptr);
+  gameData_->InitGameData();
+  const Ruvo::BuildInfo* info = gameData_->BuildInfo();
+  ASSERT_NE(info, nullptr);
+  EXPECT_EQ(info->GameVersion, "1.2.3");
+  EXPECT_EQ(info->InternalGameVersion, 45);
+  EXPECT_EQ(info->CheckVersionUrl, "http://127.0.0.1:1/v/");
+}
+
+TEST_F(GameDataComponentTest, MissingEmptyOrUnparsableBuildInfoLeavesItNull) {
+  struct Case {
+    const char* asset;  // asset name set on the component
+    const char* text;   // null: not written
+    LogLevel level;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"", nullptr, LogLevel::Info, "Build info can not be found or empty."},
+      {"Missing.json", nullptr, LogLevel::Info, "Build info can not be found or empty."},
+      {"Empty.json", "", LogLevel::Info, "Build info can not be found or empty."},
+      {"Broken.json", "{\"GameVersion\": ", LogLevel::Warning, "Parse build info failure."},
+      {"Null.json", "null", LogLevel::Warning, "Parse build info failure."},
+      {"Typed.json", "{\"InternalGameVersion\": \"one\"}", LogLevel::Warning,
+       "Parse build info failure."},
+  };
+  for (const Case& c : cases) {
+    log_.Clear();
+    if (c.text != nullptr) WritePackaged(c.asset, c.text);
+    gameData_->mDataTextAsset = c.asset;
+    gameData_->InitGameData();
+    EXPECT_EQ(gameData_->BuildInfo(), nullptr) << c.asset;
+    EXPECT_TRUE(log_.Has(c.level, c.message)) << c.asset;
+  }
+}
+
+constexpr const char* kDictionary = R"(<Dictionaries>
+  <Dictionary Language="English">
+    <String Key="ConfirmButton" Value="OK" />
+    <String Key="CancelButton" Value="Cancel" />
+  </Dictionary>
+</Dictionaries>)";
+
+TEST_F(GameDataComponentTest, DefaultDictionaryGoesThroughTheXmlParser) {
+  WritePackaged("Dictionary.xml", kDictionary);
+  gameData_->mDefaultDictionaryTextAsset = "Dictionary.xml";
+  gameData_->InitDefaultDictionary();
+  EXPECT_NE(dynamic_cast<Ruvo::XmlLocalizationHelper*>(localization_->GetLocalizationHelper()),
+            nullptr);
+  EXPECT_EQ(localization_->GetString("ConfirmButton"), "OK");
+  EXPECT_EQ(localization_->GetString("CancelButton"), "Cancel");
+  EXPECT_EQ(log_.Count(LogLevel::Warning), 0u);
+}
+
+TEST_F(GameDataComponentTest, MissingDictionaryIsReportedAndAddsNothing) {
+  for (const char* asset : {"", "None.xml"}) {
+    log_.Clear();
+    gameData_->mDefaultDictionaryTextAsset = asset;
+    gameData_->InitDefaultDictionary();
+    EXPECT_TRUE(log_.Has(LogLevel::Info, "Default dictionary can not be found or empty."));
+  }
+  EXPECT_EQ(localization_->Count(), 0);
+}
+
+TEST_F(GameDataComponentTest, DuplicateKeyStopsTheDictionaryWithBothWarnings) {
+  localization_->AddRawString("CancelButton", "Already here");
+  WritePackaged("Dictionary.xml", kDictionary);
+  gameData_->mDefaultDictionaryTextAsset = "Dictionary.xml";
+  gameData_->InitDefaultDictionary();
+  EXPECT_TRUE(log_.Has(LogLevel::Warning,
+                       "Can not add raw string with key 'CancelButton' which may be invalid or "
+                       "duplicate."));
+  EXPECT_TRUE(log_.Has(LogLevel::Warning, "Parse default dictionary failure."));
+  EXPECT_EQ(localization_->GetString("ConfirmButton"), "OK");  // added before the duplicate
+  EXPECT_EQ(localization_->GetString("CancelButton"), "Already here");
+}
+
+}  // namespace
+}  // namespace ruvo::testing
