@@ -10,9 +10,11 @@
 #include "framework/event_component.h"
 #include "framework/localization_component.h"
 #include "framework/procedure_component.h"
+#include "framework/resource_component.h"
 #include "framework/sound_component.h"
 #include "script/lua_component.h"
 #include "timer/timer_component.h"
+#include "ui/game_data_component.h"
 
 namespace Ruvo {
 namespace {
@@ -45,10 +47,12 @@ void Game::FillRegistry() {
   Lookup(s_Event);
   Lookup(s_Localization);
   Lookup(s_Procedure);
+  Lookup(s_Resource);
   Lookup(s_Setting);
   Lookup(s_Sound);
   Lookup(s_Lua);
   Lookup(s_Timer);
+  Lookup(s_GameData);
 }
 
 void Game::ResetRegistry() {

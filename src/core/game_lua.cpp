@@ -3,10 +3,14 @@
 #include "framework/base_component.h"
 #include "framework/event_component.h"
 #include "framework/localization_component.h"
+#include "framework/procedure_component.h"
+#include "framework/resource_component.h"
 #include "framework/setting_component.h"
+#include "framework/sound_component.h"
 #include "script/bind/bind.h"
 #include "script/lua_component.h"
 #include "timer/timer_component.h"
+#include "ui/game_data_component.h"
 
 namespace Ruvo {
 namespace bind = ruvo::bind;
@@ -30,17 +34,17 @@ void BindGame(bind::LuaEnv& env) {
       .StaticProperty("Localization", &Game::Localization)
       .StaticProperty("Network", absent)
       .StaticProperty("ObjectPool", absent)
-      .StaticProperty("Procedure", absent)
-      .StaticProperty("Resource", absent)
+      .StaticProperty("Procedure", &Game::Procedure)
+      .StaticProperty("Resource", &Game::Resource)
       .StaticProperty("Scene", absent)
       .StaticProperty("Setting", &Game::Setting)
-      .StaticProperty("Sound", absent)
+      .StaticProperty("Sound", &Game::Sound)
       .StaticProperty("UI", absent)
       .StaticProperty("WebRequest", absent)
       .StaticProperty("Lua", &Game::Lua)
       .StaticProperty("Timer", &Game::Timer)
       .StaticProperty("Effect", absent)
-      .StaticProperty("GameData", absent);
+      .StaticProperty("GameData", &Game::GameData);
 }
 
 }  // namespace Ruvo

@@ -88,6 +88,7 @@ void Fsm::Start() {
   }
   current_ = &entrance;
   currentTime_ = 0.0f;
+  Log::Info("Entering procedure '{0}'.", TypeName(typeid(entrance)));
   Call([&] { entrance.OnEnter(*this); });
   Settle();
 }
@@ -131,6 +132,7 @@ void Fsm::Settle() {
     Call([&] { leaving.OnLeave(*this, false); });
     current_ = &next;
     currentTime_ = 0.0f;
+    Log::Info("Entering procedure '{0}'.", TypeName(typeid(next)));
     Call([&] { next.OnEnter(*this); });
   }
 }

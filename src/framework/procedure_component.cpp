@@ -16,6 +16,10 @@ void ProcedureComponent::Update() {
   fsm_.Update(time.DeltaTime(), time.UnscaledDeltaTime());
 }
 
+// Quitting leaves the current procedure while every other service still runs: a script's leave
+// and destroy handlers may still unsubscribe events, stop sounds and save settings.
+void ProcedureComponent::OnApplicationQuit() { fsm_.Destroy(); }
+
 void ProcedureComponent::OnServiceDestroy() { fsm_.Destroy(); }
 
 }  // namespace ruvo::framework

@@ -61,7 +61,9 @@ class ProcedureComponent : public ServiceComponent {
   void Start() override;
   /// Updates the current procedure with the frame's game and real elapsed seconds.
   void Update() override;
-  /// Destroys the machine.
+  /// Destroys the machine (the current procedure leaves with the shutdown flag).
+  void OnApplicationQuit() override;
+  /// Destroys the machine, when the application did not quit first.
   void OnServiceDestroy() override;
 
  private:

@@ -5,11 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "common/trackable.h"
 #include "framework/sound_agent.h"
 
 namespace ruvo::framework {
 
-class SoundGroup {
+// Trackable: scripts hold groups, and a group goes with its service.
+class SoundGroup : public ruvo::Trackable {
  public:
   /// A group named `name` with `agentCount` idle agents.
   SoundGroup(std::string name, int agentCount);

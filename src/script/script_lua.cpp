@@ -2,12 +2,9 @@
 
 #include <string>
 
-#include "framework/base_component.h"
 #include "framework/event_component.h"
-#include "framework/language.h"
 #include "framework/localization_component.h"
 #include "framework/log.h"
-#include "framework/setting_component.h"
 #include "script/android_utility.h"
 #include "script/bind/bind.h"
 #include "script/crypt.h"
@@ -16,6 +13,7 @@
 #include "script/lua_send_event_args.h"
 #include "script/lua_loader.h"
 #include "script/lua_memory_leak_checker_helper.h"
+#include "script/framework_services_lua.h"
 
 namespace Ruvo {
 namespace bind = ruvo::bind;
@@ -118,61 +116,6 @@ void BindEvents(bind::LuaEnv& env) {
       .Property("EventType", &LuaSendEventArgs::EventType)
       .Property("UserData", &LuaSendEventArgs::UserData)
       .Method("Clear", &LuaSendEventArgs::Clear);
-}
-
-// The framework services the registry hands to scripts.
-void BindFrameworkServices(bind::LuaEnv& env) {
-  using ruvo::framework::BaseComponent;
-  using ruvo::framework::EventComponent;
-  using ruvo::framework::Language;
-  using ruvo::framework::LocalizationComponent;
-  using ruvo::framework::SettingComponent;
-  bind::Class<EventComponent>(env, "Ruvo.EventComponent")
-      .Method("Count", &EventComponent::Count)
-      .Property("EventCount", &EventComponent::EventCount);
-
-  // Languages pass as their numbers; LanguageName gives the text.
-  bind::Class<LocalizationComponent>(env, "Ruvo.LocalizationComponent")
-      .Property("Language", &LocalizationComponent::GetLanguage, &LocalizationComponent::SetLanguage)
-      .Property("SystemLanguage", &LocalizationComponent::GetSystemLanguage)
-      .Property("Count", &LocalizationComponent::Count)
-      .Method("HasRawString", &LocalizationComponent::HasRawString)
-      .Method("GetRawString", &LocalizationComponent::GetRawString)
-      .Method("GetString", [](const LocalizationComponent& self, const std::string& key,
-                              const std::vector<std::string>& args) {
-        return self.GetStringWithArgs(key, args);
-      })
-      .Method("GetString", [](const LocalizationComponent& self, const std::string& key) {
-        return self.GetString(key);
-      })
-      .StaticFunction("LanguageName", [](Language language) {
-        return std::string(ruvo::framework::LanguageName(language));
-      });
-
-  bind::Class<BaseComponent>(env, "Ruvo.BaseComponent")
-      .Property("EditorResourceMode", &BaseComponent::EditorResourceMode)
-      .Property("GameSpeed", &BaseComponent::GameSpeed, &BaseComponent::SetGameSpeed)
-      .Property("IsGamePaused", &BaseComponent::IsGamePaused)
-      .Property("IsNormalGameSpeed", &BaseComponent::IsNormalGameSpeed)
-      .Method("PauseGame", &BaseComponent::PauseGame)
-      .Method("ResumeGame", &BaseComponent::ResumeGame)
-      .Method("ResetNormalGameSpeed", &BaseComponent::ResetNormalGameSpeed);
-
-  bind::Class<SettingComponent>(env, "Ruvo.SettingComponent")
-      .Property("Count", &SettingComponent::Count)
-      .Method("HasSetting", &SettingComponent::HasSetting)
-      .Method("RemoveSetting", &SettingComponent::RemoveSetting)
-      .Method("RemoveAllSettings", &SettingComponent::RemoveAllSettings)
-      .Method("GetAllSettingNames", &SettingComponent::GetAllSettingNames)
-      .Method("GetBool", &SettingComponent::GetBool)
-      .Method("GetInt", &SettingComponent::GetInt)
-      .Method("GetFloat", &SettingComponent::GetFloat)
-      .Method("GetString", &SettingComponent::GetString)
-      .Method("SetBool", &SettingComponent::SetBool)
-      .Method("SetInt", &SettingComponent::SetInt)
-      .Method("SetFloat", &SettingComponent::SetFloat)
-      .Method("SetString", &SettingComponent::SetString)
-      .Method("Save", &SettingComponent::Save);
 }
 
 // Scripts' print goes to the log, so it reaches the console and the log file alike. No C++

@@ -232,6 +232,23 @@ TEST(ProcedureComponentTest, DestructionLeavesWithTheShutdownFlagThenDestroysAll
   EXPECT_EQ(trace, (Trace{"P2.Leave(shutdown)", "P1.Destroy", "P2.Destroy", "P3.Destroy"}));
 }
 
+TEST(ProcedureComponentTest, QuittingShutsTheMachineDownBeforeTheSceneIsTornDown) {
+  Machine m;
+  m.Started();
+  bool sceneIntactAtLeave = false;
+  m.a->onLeave = [&](Fsm&) {
+    sceneIntactAtLeave = m.service->GetGameObject().ActiveInHierarchy();
+  };
+  m.eng.Quit();
+  EXPECT_EQ(m.trace, (Trace{"P1.Leave(shutdown)", "P1.Destroy", "P2.Destroy", "P3.Destroy"}));
+  EXPECT_TRUE(sceneIntactAtLeave);
+  EXPECT_TRUE(m.Owner().IsDestroyed());
+  m.trace.clear();
+  engine::Object::DestroyImmediate(&m.service->GetGameObject());
+  EXPECT_TRUE(m.trace.empty()) << "the machine shuts down once";
+  EXPECT_TRUE(m.errors.empty());
+}
+
 TEST(ProcedureComponentTest, DestructionRunsEveryCallbackAndReportsTheFirstError) {
   Machine m;
   m.Started();

@@ -1,0 +1,149 @@
+#include "script/framework_services_lua.h"
+
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include "framework/base_component.h"
+#include "framework/event_component.h"
+#include "framework/fsm.h"
+#include "framework/language.h"
+#include "framework/localization_component.h"
+#include "framework/procedure_component.h"
+#include "framework/resource_component.h"
+#include "framework/setting_component.h"
+#include "framework/sound_component.h"
+#include "framework/sound_group.h"
+#include "script/bind/bind.h"
+
+namespace Ruvo {
+namespace bind = ruvo::bind;
+
+namespace {
+
+void BindProcedureService(bind::LuaEnv& env) {
+  using ruvo::framework::ProcedureComponent;
+  // Procedures are host objects of several modules; scripts see the current one by type name.
+  bind::Class<ProcedureComponent>(env, "Ruvo.ProcedureComponent")
+      .Property("CurrentProcedureName",
+                [](const ProcedureComponent& self) -> std::string {
+                  const auto* current = self.CurrentProcedure();
+                  return current ? ruvo::framework::Fsm::TypeName(typeid(*current)) : "";
+                })
+      .Property("CurrentProcedureTime", &ProcedureComponent::CurrentProcedureTime);
+}
+
+void BindSoundService(bind::LuaEnv& env) {
+  using ruvo::framework::SoundComponent;
+  using ruvo::framework::SoundGroup;
+  bind::Class<SoundGroup>(env, "Ruvo.SoundGroup")
+      .Property("Name", &SoundGroup::Name)
+      .Property("SoundAgentCount", &SoundGroup::SoundAgentCount)
+      .Property("PlayingSoundCount", &SoundGroup::PlayingSoundCount)
+      .Property("Mute", &SoundGroup::Mute, &SoundGroup::SetMute)
+      .Property("Volume", &SoundGroup::Volume, &SoundGroup::SetVolume);
+  bind::Class<SoundComponent>(env, "Ruvo.SoundComponent")
+      .Property("SoundGroupCount", &SoundComponent::SoundGroupCount)
+      .Method("HasSoundGroup",
+              [](const SoundComponent& self, const std::string& name) {
+                return self.HasSoundGroup(name);
+              })
+      .Method("GetSoundGroup",
+              [](const SoundComponent& self, const std::string& name) {
+                return self.GetSoundGroup(name);
+              })
+      .Method("IsPlayingSound",
+              [](const SoundComponent& self, int serialId) {
+                return self.FindSound(serialId) != nullptr;
+              })
+      .Method("IsLoadingSound", &SoundComponent::IsLoadingSound)
+      .Method("StopSound",
+              [](SoundComponent& self, int serialId, std::optional<float> fadeOutSeconds) {
+                return self.StopSound(serialId, fadeOutSeconds.value_or(0.0f));
+              })
+      .Method("StopAllLoadedSounds",
+              [](SoundComponent& self, std::optional<float> fadeOutSeconds) {
+                self.StopAllLoadedSounds(fadeOutSeconds.value_or(0.0f));
+              })
+      .Method("StopAllLoadingSounds", &SoundComponent::StopAllLoadingSounds);
+}
+
+void BindResourceService(bind::LuaEnv& env) {
+  using ruvo::framework::ResourceComponent;
+  // Modes pass as their numbers, as enumerations do everywhere.
+  bind::Class<ResourceComponent>(env, "Ruvo.ResourceComponent")
+      .Property("ResourceMode",
+                [](const ResourceComponent& self) { return static_cast<int>(self.GetResourceMode()); })
+      .Property("EditorResourceMode", &ResourceComponent::EditorResourceMode)
+      .Property("CurrentVariant", &ResourceComponent::CurrentVariant)
+      .Property("ReadOnlyPath", &ResourceComponent::ReadOnlyPath)
+      .Property("ReadWritePath", &ResourceComponent::ReadWritePath)
+      .Property("ResourcesReady", &ResourceComponent::ResourcesReady)
+      .Property("LoadedAssetCount",
+                [](const ResourceComponent& self) { return static_cast<int>(self.LoadedAssetCount()); })
+      .Method("HasAsset", [](const ResourceComponent& self, const std::string& name) {
+        return self.HasAsset(name) == ruvo::framework::HasAssetResult::AssetOnDisk;
+      });
+}
+
+}  // namespace
+
+void BindFrameworkServices(bind::LuaEnv& env) {
+  using ruvo::framework::BaseComponent;
+  using ruvo::framework::EventComponent;
+  using ruvo::framework::Language;
+  using ruvo::framework::LocalizationComponent;
+  using ruvo::framework::SettingComponent;
+  bind::Class<EventComponent>(env, "Ruvo.EventComponent")
+      .Method("Count", &EventComponent::Count)
+      .Property("EventCount", &EventComponent::EventCount);
+
+  // Languages pass as their numbers; LanguageName gives the text.
+  bind::Class<LocalizationComponent>(env, "Ruvo.LocalizationComponent")
+      .Property("Language", &LocalizationComponent::GetLanguage, &LocalizationComponent::SetLanguage)
+      .Property("SystemLanguage", &LocalizationComponent::GetSystemLanguage)
+      .Property("Count", &LocalizationComponent::Count)
+      .Method("HasRawString", &LocalizationComponent::HasRawString)
+      .Method("GetRawString", &LocalizationComponent::GetRawString)
+      .Method("GetString", [](const LocalizationComponent& self, const std::string& key,
+                              const std::vector<std::string>& args) {
+        return self.GetStringWithArgs(key, args);
+      })
+      .Method("GetString", [](const LocalizationComponent& self, const std::string& key) {
+        return self.GetString(key);
+      })
+      .StaticFunction("LanguageName", [](Language language) {
+        return std::string(ruvo::framework::LanguageName(language));
+      });
+
+  bind::Class<BaseComponent>(env, "Ruvo.BaseComponent")
+      .Property("EditorResourceMode", &BaseComponent::EditorResourceMode)
+      .Property("GameSpeed", &BaseComponent::GameSpeed, &BaseComponent::SetGameSpeed)
+      .Property("IsGamePaused", &BaseComponent::IsGamePaused)
+      .Property("IsNormalGameSpeed", &BaseComponent::IsNormalGameSpeed)
+      .Method("PauseGame", &BaseComponent::PauseGame)
+      .Method("ResumeGame", &BaseComponent::ResumeGame)
+      .Method("ResetNormalGameSpeed", &BaseComponent::ResetNormalGameSpeed);
+
+  bind::Class<SettingComponent>(env, "Ruvo.SettingComponent")
+      .Property("Count", &SettingComponent::Count)
+      .Method("HasSetting", &SettingComponent::HasSetting)
+      .Method("RemoveSetting", &SettingComponent::RemoveSetting)
+      .Method("RemoveAllSettings", &SettingComponent::RemoveAllSettings)
+      .Method("GetAllSettingNames", &SettingComponent::GetAllSettingNames)
+      .Method("GetBool", &SettingComponent::GetBool)
+      .Method("GetInt", &SettingComponent::GetInt)
+      .Method("GetFloat", &SettingComponent::GetFloat)
+      .Method("GetString", &SettingComponent::GetString)
+      .Method("SetBool", &SettingComponent::SetBool)
+      .Method("SetInt", &SettingComponent::SetInt)
+      .Method("SetFloat", &SettingComponent::SetFloat)
+      .Method("SetString", &SettingComponent::SetString)
+      .Method("Save", &SettingComponent::Save);
+
+  BindProcedureService(env);
+  BindSoundService(env);
+  BindResourceService(env);
+}
+
+}  // namespace Ruvo

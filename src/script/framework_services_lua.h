@@ -1,0 +1,11 @@
+#pragma once
+// Offers scripts the framework services the registry hands them: base, events, localization,
+// settings, procedures, sound and resources.
+#include "script/bind/lua_env.h"
+
+namespace Ruvo {
+
+/// Registers the framework service classes under Ruvo.*Component.
+void BindFrameworkServices(ruvo::bind::LuaEnv& env);
+
+}  // namespace Ruvo
