@@ -1,20 +1,46 @@
 #include "app/host_scene.h"
 
+#include "app/sound_asset_info.h"
 #include "core/asset_utility.h"
 #include "core/game.h"
+#include "engine/camera.h"
 #include "engine/game_object.h"
 #include "engine/scene.h"
 #include "framework/base_component.h"
 #include "framework/event_component.h"
 #include "framework/localization_component.h"
-#include "framework/procedure_component.h"
-#include "framework/sound_component.h"
 #include "framework/main_thread_queue_component.h"
+#include "framework/procedure_component.h"
+#include "framework/resource_component.h"
 #include "framework/setting_component.h"
+#include "framework/sound_component.h"
 #include "script/lua_component.h"
+#include "startup/startup_procedures.h"
 #include "timer/timer_component.h"
+#include "ui/game_data_component.h"
 
 namespace ruvo::app {
+
+namespace {
+
+void AddBuiltinForms(engine::Scene& scene, engine::GameObject& host) {
+  auto& uiRoot = scene.CreateGameObject("UI Root");
+  auto& cameraObject = scene.CreateGameObject("UI Camera");
+  cameraObject.GetTransform().SetParent(&uiRoot.GetTransform());
+  auto* uiCamera = cameraObject.AddComponent<engine::Camera>();
+  uiCamera->SetOrthographic(true);
+
+  auto* gameData = host.AddComponent<Ruvo::GameDataComponent>();
+  gameData->mFadeFormAsset = Ruvo::FormTemplate(HostAssets::FadeForm);
+  gameData->mLoadingFormAsset = Ruvo::FormTemplate(HostAssets::LoadingForm);
+  gameData->mDialogFormAsset = Ruvo::FormTemplate(HostAssets::DialogForm);
+  gameData->mDataTextAsset = HostAssets::BuildInfo;
+  gameData->mDefaultDictionaryTextAsset = HostAssets::DefaultDictionary;
+  gameData->SetUICamera(uiCamera);
+  gameData->SetUIRoot(&uiRoot);
+}
+
+}  // namespace
 
 void BuildHostScene(engine::Engine& engine, const HostOptions& options) {
   auto& app = engine.GetApplication();
@@ -23,19 +49,25 @@ void BuildHostScene(engine::Engine& engine, const HostOptions& options) {
   Ruvo::AssetUtility::SetPersistentDataPath(app.PersistentDataPath());
 
   Ruvo::Game::ResetRegistry();
-  auto& framework = engine.GetScene().CreateGameObject("Framework");
+  auto& scene = engine.GetScene();
+  auto& framework = scene.CreateGameObject("Framework");
   framework.AddComponent<framework::BaseComponent>()->SetEditorResourceMode(
       options.editorResourceMode);
   framework.AddComponent<framework::MainThreadQueueComponent>();
   framework.AddComponent<framework::SettingComponent>();
   framework.AddComponent<framework::EventComponent>();
   framework.AddComponent<framework::LocalizationComponent>();
-  framework.AddComponent<framework::SoundComponent>();
-  framework.AddComponent<framework::ProcedureComponent>();
+  auto* resource = framework.AddComponent<framework::ResourceComponent>();
+  resource->SetResourceMode(options.resourceMode);
+  framework.AddComponent<framework::SoundComponent>()->SetAssetResolver(
+      MakeSoundAssetResolver(*resource));
+  auto* procedure = framework.AddComponent<framework::ProcedureComponent>();
+  if (options.startupChain) Ruvo::RegisterStartupProcedures(*procedure);
 
-  auto& host = engine.GetScene().CreateGameObject("Ruvo");
+  auto& host = scene.CreateGameObject("Ruvo");
   host.AddComponent<Ruvo::LuaComponent>();
   host.AddComponent<Ruvo::TimerComponent>();
+  AddBuiltinForms(scene, host);
   host.AddComponent<Ruvo::Game>();
 }
 

@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
   runCmd->add_option("GAME_DIR", run.gameFolder, "Packaged folder of the game (default: the demo)");
   runCmd->add_option("--data-dir", run.dataFolder, "Persistent data folder (default: per user)");
   runCmd->add_option("--mode", mode, "Resource mode")
-      ->check(CLI::IsMember({"editor", "package"}))
+      ->check(CLI::IsMember({"editor", "package", "updatable"}))
       ->capture_default_str();
   runCmd->add_option("--frames", run.frameLimit, "Frame limit")
       ->check(CLI::PositiveNumber)
@@ -56,6 +56,7 @@ int main(int argc, char** argv) {
     app::InstallScriptBindings();
     if (*runCmd) {
       run.editorMode = mode == "editor";
+      if (mode == "updatable") run.resourceMode = framework::ResourceMode::Updatable;
       return app::RunGame(run);
     }
     if (*scriptCmd) return app::RunScriptFile(script);

@@ -5,12 +5,13 @@
 #include <filesystem>
 #include <thread>
 
+#include "app/chain_monitor.h"
 #include "app/host_scene.h"
+#include "common/errors.h"
 #include "core/game.h"
 #include "engine/engine.h"
 #include "framework/log.h"
-#include "script/lua_component.h"
-#include "script/lua_loader.h"
+#include "framework/procedure_component.h"
 
 namespace ruvo::app {
 using framework::Log;
@@ -30,58 +31,63 @@ int RunGame(const RunOptions& options) {
     Log::Error("game folder not found: {0}", options.gameFolder);
     return 2;
   }
+  framework::LogCapture log;  // an error logged anywhere in the run fails it
   engine::Engine engine;
   engine.SetErrorHandler([](const engine::CallbackError& e) {
     Log::Error("{0}: {1}", std::string(e.hook), e.message);
   });
-  BuildHostScene(engine, {options.gameFolder, options.dataFolder, options.editorMode});
+  HostOptions host;
+  host.packagedFolder = options.gameFolder;
+  host.persistentFolder = options.dataFolder;
+  host.editorResourceMode = options.editorMode;
+  host.resourceMode = options.resourceMode;
+  host.startupChain = true;
+  try {
+    BuildHostScene(engine, host);
+  } catch (const std::exception& e) {
+    Log::Error("start failed: {0}", e.what());
+    return 1;
+  }
   const auto logFile = std::filesystem::path(engine.GetApplication().PersistentDataPath()) /
                        "logs" / "ruvo.log";
   Log::OpenFile(logFile.string());
 
   const float step = engine.GetTime().FixedDeltaTime();
-  engine.Step(step);  // the first frame starts the entry component, which fills the registry
-
-  int exitCode = 0;
+  ChainMonitor monitor;
+  // The first frame starts the entry component, which fills the registry; then the procedure
+  // chain starts from the launch procedure, as the game's own start does.
+  engine.Step(step);
   try {
-    auto* lua = Ruvo::Game::Lua();
-    if (lua == nullptr) throw InvalidOperationError("the script service is missing");
-    switch (lua->Initialize()) {
-      case Ruvo::ScriptRunStatus::Ran:
-        break;
-      case Ruvo::ScriptRunStatus::NotFound:
-        Log::Error("main script not found: {0} under {1}",
-                   Ruvo::LuaLoader::GetScriptPath("ruvo_lua/main"), options.gameFolder);
-        exitCode = 2;
-        break;
-      case Ruvo::ScriptRunStatus::Failed:
-        exitCode = 1;  // the loader logged the script's error
-        break;
-    }
+    auto* procedure = Ruvo::Game::Procedure();
+    if (procedure == nullptr) throw InvalidOperationError("the procedure service is missing");
+    procedure->StartProcedure();
   } catch (const std::exception& e) {
     Log::Error("start failed: {0}", e.what());
-    exitCode = 1;
   }
+  monitor.Observe();
 
   long long frames = 1;
   const auto frameTime = std::chrono::duration<double>(step);
   auto next = std::chrono::steady_clock::now();
-  while (exitCode == 0 && !engine.QuitRequested() && frames < options.frameLimit) {
+  while (log.Count(framework::LogLevel::Error) == 0 && !engine.QuitRequested() &&
+         frames < options.frameLimit) {
     if (options.realtime) {
       next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(frameTime);
       std::this_thread::sleep_until(next);
     }
     engine.Step(step);
+    monitor.Observe();
     ++frames;
   }
-  if (exitCode == 0) {
-    Log::Info(engine.QuitRequested() ? "quit after {0} frames" : "frame limit of {0} reached",
-              frames);
+  if (log.Count(framework::LogLevel::Error) == 0) {
+    Log::Info(engine.QuitRequested() ? "quit after {0} frames ({1:.2f} s of game time)"
+                                     : "frame limit of {0} reached ({1:.2f} s of game time)",
+              frames, static_cast<double>(frames) * step);
   }
   engine.Quit();  // application quit notifications: scripts, then the settings are saved
   Log::Flush();
   Log::CloseFile();
-  return exitCode;
+  return log.Count(framework::LogLevel::Error) == 0 ? 0 : 1;
 }
 
 }  // namespace ruvo::app

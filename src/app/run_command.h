@@ -2,12 +2,15 @@
 // `ruvo run`: plays a game headless, frame by frame, until the scripts quit or a frame limit.
 #include <string>
 
+#include "framework/resource_mode.h"
+
 namespace ruvo::app {
 
 struct RunOptions {
   std::string gameFolder;        // the packaged folder; holds Lua/ruvo_lua/main.dat
   std::string dataFolder;        // persistent data folder; empty: the per-user default
   bool editorMode = false;       // read Product/Lua/...lua under the working directory
+  framework::ResourceMode resourceMode = framework::ResourceMode::Package;
   long long frameLimit = 36000;  // ten minutes of game at 60 frames a second
   bool realtime = false;         // pace frames in real time instead of as fast as possible
 };
@@ -16,8 +19,9 @@ struct RunOptions {
 /// "games/demo".
 std::string DefaultGameFolder(const char* argv0);
 
-/// Runs the game; returns the process exit code (0 when the scripts quit or the frame limit is
-/// reached, non-zero with the error on the console when the main script is missing or fails).
+/// Runs the game through the start-up chain; returns the process exit code: 0 when the scripts
+/// quit or the frame limit is reached, 1 once an error was logged (the run stops at the end of
+/// that frame), 2 without the game folder.
 int RunGame(const RunOptions& options);
 
 }  // namespace ruvo::app

@@ -1,20 +1,27 @@
 #include "app/host_scene.h"
 #include "core/core_lua.h"
 #include "core/tools_lua.h"
+#include "entity/entity_lua.h"
 #include "script/bind/bind.h"
 #include "script/lua_component.h"
 #include "script/script_lua.h"
+#include "startup/startup_lua.h"
 #include "timer/timer_lua.h"
+#include "ui/ui_lua.h"
 
 namespace ruvo::app {
 
 void InstallScriptBindings() {
+  // Modules that refer to other modules' classes come after them.
   Ruvo::LuaComponent::SetEnvironmentInstaller([](bind::LuaEnv& env) {
     Ruvo::BindCore(env);
     Ruvo::BindGame(env);
     Ruvo::BindScriptHost(env);
     Ruvo::BindTools(env);
     Ruvo::BindTimer(env);
+    Ruvo::BindBuiltinForms(env);
+    Ruvo::BindSound(env);
+    Ruvo::BindProcedures(env);
   });
 }
 

@@ -2,10 +2,12 @@
 
 #include <stdlib.h>
 
+#include <chrono>
 #include <exception>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include "app/host_scene.h"
 #include "core/game.h"
@@ -19,7 +21,10 @@ using framework::Log;
 
 namespace {
 
-constexpr int kFrameLimit = 3600;  // a minute of game time at 60 frames a second
+// A script has a minute of game time to quit. Frames run unpaced, so work on other threads
+// (name lookups, file reads) also gets a floor of real time, with frames paced after the minute.
+constexpr int kFrameLimit = 3600;
+constexpr auto kRealTimeFloor = std::chrono::seconds(20);
 
 // A private temporary folder removed when the run ends.
 class TempFolder {
@@ -67,13 +72,18 @@ int RunScriptFile(const ScriptOptions& options) {
     engine.Step(engine.GetTime().FixedDeltaTime());
     try {
       Ruvo::Game::Lua()->Env().DoString(code, "@" + options.file);
-      for (int frame = 0; exitCode == 0 && !engine.QuitRequested() && frame < kFrameLimit;
-           ++frame) {
+      const auto started = std::chrono::steady_clock::now();
+      int frame = 0;
+      for (; exitCode == 0 && !engine.QuitRequested(); ++frame) {
+        if (frame >= kFrameLimit) {
+          if (std::chrono::steady_clock::now() - started >= kRealTimeFloor) break;
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         engine.Step(engine.GetTime().FixedDeltaTime());
       }
       if (exitCode == 0 && !engine.QuitRequested()) {
-        Log::Error("{0} did not call Ruvo.Game.Quit() within {1} frames", options.file,
-                   kFrameLimit);
+        Log::Error("{0} did not call Ruvo.Game.Quit() within {1} frames ({2} s)", options.file,
+                   frame, kRealTimeFloor.count());
         exitCode = 3;
       }
       engine.Quit();

@@ -115,7 +115,7 @@ void ProcedureLaunch::InitLanguage() {
 
 void ProcedureLaunch::InitVariant() {
   if (EditorResourceMode()) return;
-  auto* resource = StartupResource();
+  auto* resource = Game::Resource();
   auto* localization = Game::Localization();
   if (resource == nullptr || localization == nullptr) {
     Log::Warning("Resource or localization service is missing, the variant is not set.");

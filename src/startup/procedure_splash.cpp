@@ -24,7 +24,7 @@ void ProcedureSplash::OnUpdate(ruvo::framework::Fsm& owner, float /*elapseSecond
     return;
   }
   if (refused_) return;
-  auto* resource = StartupResource();
+  auto* resource = Game::Resource();
   if (resource == nullptr) {
     refused_ = true;
     RefuseAndQuit("Resource service is missing, the start-up path can not be chosen.");

@@ -4,16 +4,9 @@
 #include "core/game.h"
 #include "framework/log.h"
 #include "framework/procedure_component.h"
-#include "framework/resource_component.h"
-#include "framework/service_list.h"
 #include "framework/setting_component.h"
 
 namespace Ruvo {
-
-ruvo::framework::ResourceComponent* StartupResource() {
-  if (auto* resource = Game::Resource()) return resource;
-  return ruvo::framework::ServiceList::Get<ruvo::framework::ResourceComponent>();
-}
 
 ruvo::engine::Engine* StartupEngine() {
   auto* procedure = Game::Procedure();

@@ -1,20 +1,17 @@
 #pragma once
-// Small helpers the start-up procedures share: the services they need beyond the registry's
-// filled entries, and the settings save and the refusal that must not stop the frame.
+// Small helpers the start-up procedures share: the engine, and the settings save and the
+// refusal that must not stop the frame.
 #include <string_view>
 
 namespace ruvo::engine {
 class Engine;
 }
 namespace ruvo::framework {
-class ResourceComponent;
 class SettingComponent;
 }  // namespace ruvo::framework
 
 namespace Ruvo {
 
-/// Game.Resource, or the listed resource service while the registry does not fill that entry.
-ruvo::framework::ResourceComponent* StartupResource();
 /// The engine that runs the procedure service; null without one.
 ruvo::engine::Engine* StartupEngine();
 /// Saves the settings; a failure is logged as an error (the values stay in memory).

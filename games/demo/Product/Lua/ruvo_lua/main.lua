@@ -1,8 +1,71 @@
--- Main script of the Ruvo demo game. The host runs it once, then calls the globals below.
+-- Main script of the Ruvo demo game. The host runs it once when the start-up chain reaches the
+-- preload step, then drives the game through the Client* globals from the script procedure.
 local about = require("ruvo_lua.about")
+
+local Game = Ruvo.Game
+local Args = Ruvo.LuaSendEventArgs
+local Sound = Ruvo.SoundExtension
+
+-- The demo's own numbered event: fired on entry, received through the event pool next frame.
+local DEMO_READY = 1001
+local MUSIC_SECONDS = 1.5
+local QUIT_SECONDS = 3.0
+
+local playTime = 0
+local musicStopped = false
+local quitting = false
+
+local function onDemoEvent(sender, e)
+  if e.EventType ~= DEMO_READY then return end
+  print(string.format("event %d received from %s: %s", e.EventType, tostring(sender),
+                      tostring(e.UserData)))
+end
+
+local function musicPlaying()
+  local group = Game.Sound:GetSoundGroup("Music")
+  return group ~= nil and group.PlayingSoundCount > 0
+end
 
 function ClientInit()
   print(about.Describe())
   print("script host: main at " .. about.Where())
-  Ruvo.Game.Quit()
+end
+
+function ClientEnter(procedure, procedureOwner)
+  print("entered the script procedure; language " ..
+        Ruvo.LocalizationComponent.LanguageName(Game.Localization.Language))
+  -- The demo has no forms of its own yet: the loading screen goes once the scripts run.
+  Game.GameData:CloseLoadingUI()
+  Ruvo.LuaCallStatic.AddEvent(Args.EventId, onDemoEvent)
+  Ruvo.LuaCallStatic.FireEvent(DEMO_READY, "demo", "ready to battle")
+
+  local id = Sound.PlayMusic("Theme.wav", nil)
+  print(string.format("music: playing serial %d", id))
+  Game.Timer:Add(1000, 0, function()
+    print(string.format("timer: one second of game time (%s)", Game.Localization:GetString("ConfirmButton")))
+  end)
+end
+
+function ClientUpdate(procedureOwner, elapseSeconds, realElapseSeconds)
+  playTime = playTime + elapseSeconds
+  if not musicStopped and playTime >= MUSIC_SECONDS then
+    musicStopped = true
+    Sound.StopMusic()
+    print(string.format("music: stopped at %.2f s (fading out: %s)", playTime, tostring(musicPlaying())))
+  end
+  if not quitting and playTime >= QUIT_SECONDS then
+    quitting = true
+    print(string.format("quitting after %.2f s of game time; music heard: %s", playTime,
+                        tostring(musicPlaying())))
+    Game.Quit()
+  end
+end
+
+function ClientLeave(procedureOwner, isShutdown)
+  Ruvo.LuaCallStatic.RemoveEvent(Args.EventId, onDemoEvent)
+  print("left the script procedure" .. (isShutdown and " (shutdown)" or ""))
+end
+
+function ClientDestroy()
+  print("script procedure destroyed")
 end
