@@ -4,7 +4,8 @@
 // table, to tell the structure's share from the map's. One seeded workload per size and delay
 // spread, run on all of them back to back; each figure is the best of a few repetitions.
 //
-//   ruvo_timer_bench [--quick]     (--quick: sizes up to 100 000, one repetition each)
+//   ruvo_timer_bench [--quick] [--size N]
+//     --quick: sizes up to 100 000, one repetition each; --size N: only n = N
 //
 // Exit status 1 when they did not all fire the same timers.
 #include <malloc.h>
@@ -13,6 +14,7 @@
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <numeric>
@@ -44,7 +46,7 @@ double nsSince(Clock::time_point t0) {
 struct StdMap {
   static constexpr uint32_t kNone = Ruvo::detail::SerialTable::kNone;
   std::unordered_map<int, uint32_t> map;
-  void reserveOne() {}
+  void reserveFor(int) {}
   void insert(int k, uint32_t v) { map.emplace(k, v); }
   uint32_t find(int k) const {
     const auto it = map.find(k);
@@ -60,17 +62,20 @@ template <class Map>
 class HeapTimers {
  public:
   int add(int delay, int /*cycle*/, TimerHandler handler) {
-    mTable.reserveOne();
+    const int sn = mNextSn + 1;
+    mTable.reserveFor(sn);  // reserved as the wheel does
     uint32_t r;
     if (mFree.empty()) {
+      // Built in place: the record is written once.
       r = static_cast<uint32_t>(mRecords.size());
-      mRecords.push_back({});
+      mRecords.push_back(Record{std::move(handler), false});
     } else {
       r = mFree.back();
       mFree.pop_back();
+      mRecords[r].handler = std::move(handler);
+      mRecords[r].cancelled = false;
     }
-    const int sn = ++mNextSn;
-    mRecords[r] = Record{std::move(handler), false};
+    mNextSn = sn;
     mTable.insert(sn, r);
     mHeap.push(Entry{mNow + delay, sn, r});
     ++mLive;
@@ -292,7 +297,22 @@ double lateFrameNs(int n) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool quick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;
+  bool quick = false;
+  int onlySize = 0;
+  for (int a = 1; a < argc; ++a) {
+    if (std::strcmp(argv[a], "--quick") == 0) {
+      quick = true;
+    } else if (std::strcmp(argv[a], "--size") == 0 && a + 1 < argc) {
+      onlySize = std::atoi(argv[++a]);
+      if (onlySize <= 0) {
+        std::fprintf(stderr, "--size wants a positive number of timers\n");
+        return 2;
+      }
+    } else {
+      std::fprintf(stderr, "usage: %s [--quick] [--size N]\n", argv[0]);
+      return 2;
+    }
+  }
   // Freed memory stays with the process, so that repetitions measure the structures rather
   // than the page faults of fresh memory; the first repetition pays those for all of them.
   mallopt(M_MMAP_MAX, 0);
@@ -300,6 +320,7 @@ int main(int argc, char** argv) {
 
   std::vector<int> sizes = {1000, 100000, 1000000};
   if (quick) sizes.pop_back();
+  if (onlySize > 0) sizes = {onlySize};
   struct Spread {
     const char* name;
     int maxDelay;
@@ -325,7 +346,7 @@ int main(int argc, char** argv) {
     for (const Spread& sp : spreads) {
       const Workload w = makeWorkload(n, sp.maxDelay, 1234u + static_cast<uint32_t>(n));
       Row row{n, sp.name, {}, {}, {}, {}};
-      const int reps = quick ? 1 : (n <= 1000 ? 20 : n <= 100000 ? 4 : 3);
+      const int reps = quick ? 1 : (n <= 1000 ? 20 : n <= 100000 ? 4 : 5);
       for (int rep = 0; rep < reps; ++rep) {
         Fired fw, fh, fs, ff;
         {

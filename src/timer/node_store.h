@@ -17,7 +17,9 @@ class NodeStore {
  public:
   NodeStore() = default;
   NodeStore(NodeStore&& other) noexcept
-      : mChunks(std::move(other.mChunks)), mSize(std::exchange(other.mSize, 0)) {
+      : mChunks(std::move(other.mChunks)),
+        mNext(std::exchange(other.mNext, nullptr)),
+        mSize(std::exchange(other.mSize, 0)) {
     other.mChunks.clear();
   }
   NodeStore& operator=(NodeStore&&) = delete;
@@ -35,14 +37,15 @@ class NodeStore {
 
   /// Makes room for one more record; the only call that can throw (allocation).
   void reserveOne() {
-    if ((static_cast<std::size_t>(mSize) >> ChunkBits) == mChunks.size())
-      mChunks.push_back(std::make_unique_for_overwrite<Cell[]>(kChunk));
+    if ((mSize & (kChunk - 1)) == 0) [[unlikely]]
+      addChunk();
   }
 
   /// Constructs the next record from `args` by brace initialisation; call reserveOne() first.
   template <class... Args>
   uint32_t emplace(Args&&... args) {
-    ::new (static_cast<void*>(cell(mSize))) T{std::forward<Args>(args)...};
+    ::new (static_cast<void*>(mNext->raw)) T{std::forward<Args>(args)...};
+    ++mNext;
     return mSize++;
   }
 
@@ -52,9 +55,17 @@ class NodeStore {
     alignas(T) std::byte raw[sizeof(T)];
   };
 
+  void addChunk() {
+    // Only called when the last chunk is full (or there is none).
+    if ((static_cast<std::size_t>(mSize) >> ChunkBits) < mChunks.size()) return;
+    mChunks.push_back(std::make_unique_for_overwrite<Cell[]>(kChunk));
+    mNext = mChunks.back().get();
+  }
+
   std::byte* cell(uint32_t i) { return mChunks[i >> ChunkBits][i & (kChunk - 1)].raw; }
 
   std::vector<std::unique_ptr<Cell[]>> mChunks;
+  Cell* mNext = nullptr;  // where the next record goes, in the last chunk
   uint32_t mSize = 0;
 };
 

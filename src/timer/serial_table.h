@@ -3,11 +3,11 @@
 //
 // Serials are handed out in sequence, so the live ones nearly always lie in a window not much
 // wider than their number. They are kept in a power-of-two ring indexed by the serial itself:
-// no hashing, no probing, and neighbouring serials in neighbouring buckets. The ring holds at
-// most half as many entries as buckets; a serial that outlives a whole turn of the ring (a
-// long repeating timer among many short ones, or the restart after INT_MAX) is moved aside
-// into a small hash table when a newer serial needs its bucket, so the ring never has to grow
-// with the age of the oldest timer.
+// no hashing, no probing, and neighbouring serials in neighbouring buckets. The ring doubles
+// when a new serial finds its bucket taken while the ring is more than half full; in a sparser
+// ring a serial that outlived a whole turn of it (a long repeating timer among many short ones,
+// or the restart after INT_MAX) is moved aside into a small hash table instead, so the ring
+// never has to grow with the age of the oldest timer.
 #include <cstddef>
 #include <algorithm>
 #include <cstdint>
@@ -148,13 +148,28 @@ class SerialTable {
   /// True when `key` has an entry.
   bool contains(int32_t key) const { return find(key) != kNone; }
 
-  /// Makes room for one more entry; the only call that can throw (allocation).
+  /// Makes room for one more entry, whatever its key, keeping the ring at most half full. Can
+  /// throw (allocation), as can reserveFor(); nothing else does.
   void reserveOne() {
-    if ((mSize + 1) * 2 > capacity()) grow();
+    if ((mSize + 1) * 2 > capacity()) grow((mSize + 1) * 2);
     mAside.reserveOne();
   }
 
-  /// Adds `key` (a serial other than 0, not yet present); call reserveOne() first.
+  /// Makes room for `key` alone, growing the ring only when it has to: when `key`'s bucket is
+  /// taken while the ring is more than half full. Serials handed out in sequence thus fill the
+  /// ring completely before it doubles, at half the memory and copying of reserveOne(); a
+  /// sparser ring moves the holder aside instead, as with reserveOne(). Can throw (allocation).
+  void reserveFor(int32_t key) {
+    if (mMask == 0) [[unlikely]] {
+      grow(mSize + 1);
+    } else if (mRing[index(key)].key != kEmpty) [[unlikely]] {
+      if ((mSize + 1) * 2 > capacity()) grow(mSize + 1);
+      if (mRing[index(key)].key != kEmpty) mAside.reserveOne();
+    }
+  }
+
+  /// Adds `key` (a serial other than 0, not yet present); call reserveOne() or reserveFor(key)
+  /// first.
   void insert(int32_t key, uint32_t value) {
     Entry& e = mRing[index(key)];
     // The bucket's holder is a serial at least a whole turn older: it moves aside.
@@ -193,12 +208,13 @@ class SerialTable {
 
   std::size_t index(int32_t key) const { return static_cast<uint32_t>(key) & mMask; }
 
-  void grow() {
+  // Makes the ring at least `wanted` buckets large.
+  void grow(std::size_t wanted) {
     const std::size_t old = capacity();
-    if (old == 0 || (mSize + 1) * 2 > old * 2) {
-      // First ring, or one that could not take the entries even when doubled.
+    if (old == 0 || wanted > old * 2) {
+      // First ring, or one that would be too small even when doubled.
       std::size_t buckets = 16;
-      while ((mSize + 1) * 2 > buckets) buckets *= 2;
+      while (wanted > buckets) buckets *= 2;
       auto ring = std::make_unique_for_overwrite<Entry[]>(buckets);
       std::fill_n(ring.get(), buckets, Entry{kEmpty, 0});
       const std::size_t mask = buckets - 1;

@@ -77,20 +77,23 @@ TimerHelper::Nodes TimerHelper::takeAllTimers() {
 }
 
 int TimerHelper::add(int delay, int cycle, TimerHandler handler) {
-  requireReady("add");
-  if (!handler) throw ruvo::NullReferenceError("TimerHelper.add: the handler is empty");
-  // Everything that can throw comes before the first change of state.
+  if (!wheels) [[unlikely]]
+    requireReady("add");
+  if (!handler) [[unlikely]]
+    throw ruvo::NullReferenceError("TimerHelper.add: the handler is empty");
   const int64_t deadline = static_cast<int64_t>(delay) + mNowMsec;
   const uint16_t slot = slotFor(deadline);
   Slot& s = slotOf(slot);
   std::vector<uint32_t>& list = s.timers;
-  if (list.size() == list.capacity()) list.reserve(std::max<std::size_t>(8, list.size() * 2));
-  mapSnTimer.reserveOne();
-  if (mFreeList == kNil) mNodes.reserveOne();
-  const int sn = nextSerial();
+  // Everything that can throw comes before the first change of state; growing is rare.
+  if (list.size() == list.capacity()) [[unlikely]]
+    list.reserve(std::max<std::size_t>(8, list.size() * 2));
+  const int sn = nextSn != INT_MAX && !mSnWrapped ? nextSn + 1 : nextWrappedSerial();
+  mapSnTimer.reserveFor(sn);
   const auto pos = static_cast<uint32_t>(list.size());
   uint32_t i = mFreeList;
   if (i == kNil) {
+    mNodes.reserveOne();
     // A fresh record is built in place with its values: its memory is written once.
     i = mNodes.emplace(deadline, sn, cycle, pos, slot, false, std::move(handler));
   } else {
@@ -104,6 +107,7 @@ int TimerHelper::add(int delay, int cycle, TimerHandler handler) {
     t.deleted = false;
     t.handler = std::move(handler);
   }
+  nextSn = sn;
   mapSnTimer.insert(sn, i);
   list.push_back(i);
   ++s.live;
@@ -213,19 +217,6 @@ int64_t TimerHelper::countJiffies(float deltaTime) {
 }
 
 // ---- wheels --------------------------------------------------------------------------------
-
-uint16_t TimerHelper::slotFor(int64_t deadline) const {
-  const int64_t delay = std::max<int64_t>(0, deadline - mNowMsec);
-  // In whole jiffies q = delay / 20: wheel w takes q below 256^(w+1), and its slot is
-  // (delay + 20 - dialSize) / dialSize = (q + 1) / 256^w - 1 ahead of its head. Shifts instead
-  // of a 64-bit division by dialSize.
-  const uint64_t q = static_cast<uint64_t>(delay) / jiffies_msec;
-  int w = 0;
-  while (w < kWheelCount - 1 && (q >> (8 * (w + 1))) != 0) ++w;
-  const uint64_t ahead = ((q + 1) >> (8 * w)) - 1;
-  const uint64_t at = (static_cast<uint64_t>(wheels[w].head) + ahead) % kDialScale;
-  return static_cast<uint16_t>(w * kDialScale + static_cast<int>(at));
-}
 
 void TimerHelper::link(uint32_t i, int64_t deadline, uint16_t slot) {
   Slot& s = slotOf(slot);
@@ -363,16 +354,13 @@ void TimerHelper::requireReady(const char* operation) const {
                                       ": the wheels are not built; call init first");
 }
 
-int TimerHelper::nextSerial() {
-  if (nextSn == INT_MAX) {
-    // Serials restart at 1 instead of running negative; a serial is never handed out twice
-    // while its timer lives.
-    nextSn = 0;
-    mSnWrapped = true;
-  }
-  ++nextSn;
-  while (mSnWrapped && mapSnTimer.contains(nextSn)) nextSn = nextSn == INT_MAX ? 1 : nextSn + 1;
-  return nextSn;
+int TimerHelper::nextWrappedSerial() {
+  // Serials restart at 1 instead of running negative; a serial is never handed out twice
+  // while its timer lives. The flag holds whether or not the add then completes.
+  mSnWrapped = true;
+  int sn = nextSn == INT_MAX ? 1 : nextSn + 1;
+  while (mapSnTimer.contains(sn)) sn = sn == INT_MAX ? 1 : sn + 1;
+  return sn;
 }
 
 void TimerHelper::freeNode(uint32_t i) {

@@ -111,8 +111,19 @@ class TimerHelper {
   Slot& slotOf(uint16_t container);
 
   void requireReady(const char* operation) const;
-  int nextSerial();
-  uint16_t slotFor(int64_t deadline) const;
+  int nextWrappedSerial();
+  uint16_t slotFor(int64_t deadline) const {
+    const int64_t delay = deadline > mNowMsec ? deadline - mNowMsec : 0;
+    // In whole jiffies q = delay / 20: wheel w takes q below 256^(w+1), and its slot is
+    // (delay + 20 - dialSize) / dialSize = (q + 1) / 256^w - 1 ahead of its head. Shifts
+    // instead of a 64-bit division by dialSize, comparisons instead of a loop.
+    const uint64_t q = static_cast<uint64_t>(delay) / jiffies_msec;
+    const int w = int{q >= (uint64_t{1} << 8)} + int{q >= (uint64_t{1} << 16)} +
+                  int{q >= (uint64_t{1} << 24)};
+    const uint64_t ahead = ((q + 1) >> (8 * w)) - 1;
+    const uint64_t at = (static_cast<uint64_t>(wheels[w].head) + ahead) % kDialScale;
+    return static_cast<uint16_t>(w * kDialScale + static_cast<int>(at));
+  }
   void link(uint32_t i, int64_t deadline, uint16_t slot);
   void place(uint32_t i, int64_t deadline) { link(i, deadline, slotFor(deadline)); }
   void unlinkFromSlot(uint32_t i, uint16_t slot);
