@@ -10,6 +10,7 @@
 #include "framework/event_component.h"
 #include "framework/localization_component.h"
 #include "framework/main_thread_queue_component.h"
+#include "framework/network_component.h"
 #include "framework/procedure_component.h"
 #include "framework/resource_component.h"
 #include "framework/setting_component.h"
@@ -56,6 +57,7 @@ void BuildHostScene(engine::Engine& engine, const HostOptions& options) {
   framework.AddComponent<framework::MainThreadQueueComponent>();
   framework.AddComponent<framework::SettingComponent>();
   framework.AddComponent<framework::EventComponent>();
+  framework.AddComponent<framework::NetworkComponent>();
   framework.AddComponent<framework::LocalizationComponent>();
   auto* resource = framework.AddComponent<framework::ResourceComponent>();
   resource->SetResourceMode(options.resourceMode);

@@ -2,6 +2,7 @@
 #include "core/core_lua.h"
 #include "core/tools_lua.h"
 #include "entity/entity_lua.h"
+#include "net/net_lua.h"
 #include "script/bind/bind.h"
 #include "script/lua_component.h"
 #include "script/script_lua.h"
@@ -19,6 +20,7 @@ void InstallScriptBindings() {
     Ruvo::BindScriptHost(env);
     Ruvo::BindTools(env);
     Ruvo::BindTimer(env);
+    Ruvo::BindNetwork(env);
     Ruvo::BindBuiltinForms(env);
     Ruvo::BindSound(env);
     Ruvo::BindProcedures(env);

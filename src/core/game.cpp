@@ -9,6 +9,7 @@
 #include "framework/setting_component.h"
 #include "framework/event_component.h"
 #include "framework/localization_component.h"
+#include "framework/network_component.h"
 #include "framework/procedure_component.h"
 #include "framework/resource_component.h"
 #include "framework/sound_component.h"
@@ -46,6 +47,7 @@ void Game::FillRegistry() {
   Lookup(s_Base);
   Lookup(s_Event);
   Lookup(s_Localization);
+  Lookup(s_Network);
   Lookup(s_Procedure);
   Lookup(s_Resource);
   Lookup(s_Setting);

@@ -3,6 +3,7 @@
 #include "framework/base_component.h"
 #include "framework/event_component.h"
 #include "framework/localization_component.h"
+#include "framework/network_component.h"
 #include "framework/procedure_component.h"
 #include "framework/resource_component.h"
 #include "framework/setting_component.h"
@@ -32,7 +33,7 @@ void BindGame(bind::LuaEnv& env) {
       .StaticProperty("Event", &Game::Event)
       .StaticProperty("Fsm", absent)
       .StaticProperty("Localization", &Game::Localization)
-      .StaticProperty("Network", absent)
+      .StaticProperty("Network", &Game::Network)
       .StaticProperty("ObjectPool", absent)
       .StaticProperty("Procedure", &Game::Procedure)
       .StaticProperty("Resource", &Game::Resource)

@@ -1,6 +1,8 @@
 #include "script/lua_call_static.h"
 
 #include <memory>
+#include <mutex>
+#include <unordered_map>
 
 #include "common/errors.h"
 #include "core/game.h"
@@ -14,6 +16,24 @@ using ruvo::bind::LuaFunction;
 using ruvo::bind::LuaValue;
 
 namespace {
+
+// Record types of other modules; written when environments are built, read at delivery.
+struct RecordTypes {
+  std::mutex mutex;
+  std::unordered_map<std::type_index, LuaCallStatic::RecordCall> calls;
+};
+
+RecordTypes& Records() {
+  static RecordTypes records;
+  return records;
+}
+
+LuaCallStatic::RecordCall FindRecordCall(std::type_index type) {
+  auto& records = Records();
+  std::lock_guard lock(records.mutex);
+  auto it = records.calls.find(type);
+  return it == records.calls.end() ? nullptr : it->second;
+}
 
 fw::EventComponent& Pool() {
   auto* pool = Game::Event();
@@ -31,6 +51,8 @@ fw::EventHandler ScriptHandler(const LuaFunction& function) {
         // Records reach scripts as the host objects they are; scripts read them during the call.
         if (const auto* record = dynamic_cast<const LuaSendEventArgs*>(&args)) {
           function.Call(senderValue, const_cast<LuaSendEventArgs*>(record));
+        } else if (auto call = FindRecordCall(typeid(args))) {
+          call(function, senderValue, args);
         } else {
           function.Call(senderValue, LuaValue());
         }
@@ -38,6 +60,12 @@ fw::EventHandler ScriptHandler(const LuaFunction& function) {
 }
 
 }  // namespace
+
+void LuaCallStatic::RegisterRecordCall(std::type_index type, RecordCall call) {
+  auto& records = Records();
+  std::lock_guard lock(records.mutex);
+  records.calls[type] = call;
+}
 
 void LuaCallStatic::AddEvent(std::int32_t eventId, const LuaFunction& handler) {
   if (!handler) throw ruvo::NullReferenceError("LuaCallStatic.AddEvent: handler is nil");

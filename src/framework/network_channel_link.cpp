@@ -1,0 +1,97 @@
+#include "framework/network_channel_link.h"
+
+#include <exception>
+#include <utility>
+
+#include "framework/reference_pool.h"
+
+namespace ruvo::framework {
+
+NetworkChannelLink::NetworkChannelLink(INetworkChannelHelper* helper,
+                                       std::uint32_t maxPacketLength)
+    : helper_(helper), maxPacketLength_(maxPacketLength) {}
+
+NetworkChannelLink::~NetworkChannelLink() {
+  for (NetworkInbound& item : inbox_) {
+    if (item.packet) ReferencePool::TryRelease(item.packet);
+  }
+}
+
+void NetworkChannelLink::Post(NetworkInbound item) {
+  const bool isPacket = item.packet != nullptr;
+  std::lock_guard lock(inboxMutex_);
+  inbox_.push_back(std::move(item));
+  if (isPacket) pending_.fetch_add(1);
+}
+
+void NetworkChannelLink::Post(std::vector<NetworkInbound>& items) {
+  if (items.empty()) return;
+  std::int32_t packets = 0;
+  std::lock_guard lock(inboxMutex_);
+  for (NetworkInbound& item : items) {
+    if (item.packet) ++packets;
+    inbox_.push_back(std::move(item));
+  }
+  pending_.fetch_add(packets);
+  items.clear();
+}
+
+void NetworkChannelLink::PostError(std::uint64_t generation, NetworkErrorCode code,
+                                   std::int32_t socketError, std::string message, bool closes) {
+  NetworkInbound item;
+  item.kind = NetworkInbound::Kind::Error;
+  item.generation = generation;
+  item.code = code;
+  item.socketError = socketError;
+  item.message = std::move(message);
+  item.closes = closes;
+  Post(std::move(item));
+}
+
+NetworkInbound NetworkChannelLink::PacketItem(std::uint64_t generation, Packet* packet) {
+  NetworkInbound item;
+  item.kind = NetworkInbound::Kind::Packet;
+  item.generation = generation;
+  item.packet = packet;
+  return item;
+}
+
+IPacketHeader* NetworkChannelLink::DecodeHeader(MemoryStream& source, std::any& custom,
+                                                std::string& error) {
+  std::lock_guard lock(helperMutex_);
+  if (helper_ == nullptr) return nullptr;
+  try {
+    return helper_->DeserializePacketHeader(source, custom);
+  } catch (const std::exception& e) {
+    error = e.what();
+    return nullptr;
+  }
+}
+
+Packet* NetworkChannelLink::DecodePacket(IPacketHeader* header, MemoryStream& source,
+                                         std::any& custom, std::string& error) {
+  std::lock_guard lock(helperMutex_);
+  if (helper_ == nullptr) {
+    ReferencePool::TryRelease(header);
+    return nullptr;
+  }
+  try {
+    return helper_->DeserializePacket(header, source, custom);
+  } catch (const std::exception& e) {
+    error = e.what();
+    return nullptr;
+  }
+}
+
+void NetworkChannelLink::TakeInbox(std::vector<NetworkInbound>& out) {
+  out.clear();
+  std::lock_guard lock(inboxMutex_);
+  out.swap(inbox_);
+}
+
+void NetworkChannelLink::DetachHelper() {
+  std::lock_guard lock(helperMutex_);
+  helper_ = nullptr;
+}
+
+}  // namespace ruvo::framework

@@ -1,0 +1,86 @@
+#include "framework/network_memory_stream.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+namespace ruvo::framework {
+
+MemoryStream MemoryStream::View(const std::uint8_t* data, std::size_t size) noexcept {
+  MemoryStream s;
+  s.view_ = data;
+  s.length_ = size;
+  s.borrowed_ = true;
+  return s;
+}
+
+MemoryStream::MemoryStream(MemoryStream&& o) noexcept
+    : data_(std::move(o.data_)),
+      view_(o.borrowed_ ? o.view_ : data_.data()),
+      length_(std::exchange(o.length_, 0)),
+      position_(std::exchange(o.position_, 0)),
+      borrowed_(std::exchange(o.borrowed_, false)) {
+  o.data_.clear();
+  o.view_ = nullptr;
+}
+
+MemoryStream& MemoryStream::operator=(MemoryStream&& o) noexcept {
+  if (this != &o) {
+    data_ = std::move(o.data_);
+    borrowed_ = std::exchange(o.borrowed_, false);
+    view_ = borrowed_ ? o.view_ : data_.data();
+    length_ = std::exchange(o.length_, 0);
+    position_ = std::exchange(o.position_, 0);
+    o.data_.clear();
+    o.view_ = nullptr;
+  }
+  return *this;
+}
+
+void MemoryStream::Own() {
+  if (!borrowed_) return;
+  data_.assign(view_, view_ + length_);
+  borrowed_ = false;
+  view_ = data_.data();
+}
+
+void MemoryStream::SetLength(std::size_t length) {
+  Own();
+  data_.resize(length);
+  view_ = data_.data();
+  length_ = length;
+  if (position_ > length) position_ = length;
+}
+
+std::size_t MemoryStream::Read(std::uint8_t* out, std::size_t count) noexcept {
+  const std::size_t n = std::min(count, Remaining());
+  if (n > 0) std::memcpy(out, view_ + position_, n);
+  position_ += n;
+  return n;
+}
+
+void MemoryStream::Write(const std::uint8_t* in, std::size_t count) {
+  if (count == 0) return;
+  Own();
+  if (position_ + count > data_.size()) data_.resize(position_ + count);
+  std::memcpy(data_.data() + position_, in, count);
+  view_ = data_.data();
+  position_ += count;
+  length_ = std::max(length_, position_);
+}
+
+std::uint8_t* MemoryStream::MutableData() {
+  Own();
+  return data_.data();
+}
+
+std::vector<std::uint8_t> MemoryStream::Take() {
+  Own();
+  std::vector<std::uint8_t> out = std::move(data_);
+  data_.clear();
+  view_ = nullptr;
+  length_ = position_ = 0;
+  return out;
+}
+
+}  // namespace ruvo::framework

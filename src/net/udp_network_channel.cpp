@@ -1,0 +1,272 @@
+#include "net/udp_network_channel.h"
+
+#include <asio/ip/udp.hpp>
+#include <asio/post.hpp>
+#include <array>
+#include <deque>
+#include <mutex>
+#include <utility>
+
+#include "framework/log.h"
+#include "framework/network_component.h"
+#include "framework/network_context.h"
+#include "framework/reference_pool.h"
+
+namespace Ruvo {
+namespace fw = ruvo::framework;
+
+namespace detail {
+
+// The socket work of one connection; everything but Send runs on the network thread.
+class UdpTransport : public std::enable_shared_from_this<UdpTransport> {
+ public:
+  UdpTransport(asio::io_context& io, std::shared_ptr<fw::NetworkChannelLink> link,
+               std::uint64_t generation)
+      : socket_(io), link_(std::move(link)), generation_(generation) {}
+
+  // Main thread, before the transport is shared with the network thread.
+  bool Open(const asio::ip::udp::endpoint& destination) {
+    std::error_code ec;
+    socket_.open(destination.protocol(), ec);
+    if (ec) return false;
+    // Bound now, so that replies can arrive before the first send.
+    const asio::ip::udp::endpoint any(destination.address().is_v4()
+                                          ? asio::ip::address(asio::ip::address_v4::any())
+                                          : asio::ip::address(asio::ip::address_v6::any()),
+                                      0);
+    socket_.bind(any, ec);
+    if (ec) return false;
+    // Sends and receives are tried at once and only wait when the socket would block.
+    socket_.non_blocking(true, ec);
+    if (ec) return false;
+    destination_ = destination;
+    return true;
+  }
+
+  void StartReceive() {
+    socket_.async_receive_from(
+        asio::buffer(rx_), from_,
+        [self = shared_from_this()](const std::error_code& ec, std::size_t n) {
+          self->OnReceive(ec, n);
+        });
+  }
+
+  // Main thread.
+  void Send(std::vector<std::uint8_t> datagram) {
+    bool kick = false;
+    {
+      std::lock_guard lock(txMutex_);
+      tx_.push_back(std::move(datagram));
+      if (!sending_) kick = sending_ = true;
+    }
+    if (kick) {
+      asio::post(socket_.get_executor(), [self = shared_from_this()] { self->SendNext(); });
+    }
+  }
+
+  void Close() {
+    closed_ = true;
+    std::error_code ignored;
+    socket_.close(ignored);
+  }
+
+ private:
+  static constexpr int kReceiveBatch = 64;  // datagrams taken per wake-up, for fairness
+
+  // Sends what is queued until the queue is empty or the socket would block.
+  void SendNext() {
+    while (!closed_) {
+      if (!hasActive_) {
+        std::lock_guard lock(txMutex_);
+        if (tx_.empty()) {
+          sending_ = false;
+          return;
+        }
+        active_ = std::move(tx_.front());
+        tx_.pop_front();
+        position_ = 0;
+        hasActive_ = true;
+      }
+      std::error_code ec;
+      const std::size_t n = socket_.send_to(
+          asio::buffer(active_.data() + position_, active_.size() - position_), destination_, 0, ec);
+      if (ec == asio::error::would_block || ec == asio::error::try_again) {
+        socket_.async_wait(asio::socket_base::wait_write,
+                           [self = shared_from_this()](const std::error_code& wec) {
+                             if (!wec) self->SendNext();
+                           });
+        return;
+      }
+      if (ec || n == 0) {
+        // The channel stays active: the next datagram is tried.
+        link_->PostError(generation_, fw::NetworkErrorCode::SendError, ec ? ec.value() : 0,
+                         ec ? ec.message() : std::string("No bytes sent."), false);
+        hasActive_ = false;
+        continue;
+      }
+      position_ += n;
+      if (position_ < active_.size()) continue;
+      link_->AddSent(1);
+      hasActive_ = false;
+    }
+  }
+
+  void OnReceive(const std::error_code& ec, std::size_t n) {
+    if (closed_) return;
+    if (ec) {
+      if (ec == asio::error::operation_aborted) return;
+      link_->PostError(generation_, fw::NetworkErrorCode::ReceiveError, ec.value(), ec.message(),
+                       false);
+      return;
+    }
+    // Take this datagram and those already waiting, then wait again.
+    for (int taken = 1;; ++taken) {
+      if (!Take(n)) {
+        link_->Post(batch_);
+        return;
+      }
+      if (taken == kReceiveBatch) break;
+      std::error_code rec;
+      n = socket_.receive_from(asio::buffer(rx_), from_, 0, rec);
+      if (rec == asio::error::would_block || rec == asio::error::try_again) break;
+      if (rec) {
+        Fail(fw::NetworkErrorCode::ReceiveError, rec.value(), rec.message());
+        link_->Post(batch_);
+        return;
+      }
+    }
+    link_->Post(batch_);
+    StartReceive();
+  }
+
+  // Decodes one datagram of `n` bytes into the batch; false when receiving must stop.
+  bool Take(std::size_t n) {
+    // An empty datagram is a datagram, not a closed connection: nothing to deliver.
+    if (n == 0) return true;
+    // The buffer holds one byte more than a datagram may: filling it means the socket cut one.
+    if (n > UdpNetworkChannel::kReceiveBufferSize) {
+      Fail(fw::NetworkErrorCode::ReceiveError, 0,
+           fw::Log::Format("Datagram longer than {0} bytes dropped.",
+                           UdpNetworkChannel::kReceiveBufferSize));
+      return true;
+    }
+    link_->AddReceived(1);
+    fw::MemoryStream stream = fw::MemoryStream::View(rx_.data(), n);
+    std::any custom;
+    std::string error;
+    fw::IPacketHeader* header = link_->DecodeHeader(stream, custom, error);
+    if (custom.has_value()) PostCustom(std::move(custom));
+    if (header == nullptr) {
+      Fail(fw::NetworkErrorCode::DeserializePacketHeaderError, 0,
+           error.empty() ? "Packet header is invalid." : error);
+      fw::NetworkInbound item;
+      item.kind = fw::NetworkInbound::Kind::Deactivate;
+      item.generation = generation_;
+      batch_.push_back(std::move(item));
+      return false;
+    }
+    custom.reset();
+    fw::Packet* packet = link_->DecodePacket(header, stream, custom, error);
+    if (custom.has_value()) PostCustom(std::move(custom));
+    if (packet == nullptr) {
+      Fail(fw::NetworkErrorCode::DeserializePacketError, 0, error.empty() ? "Packet is invalid." : error);
+    } else {
+      batch_.push_back(fw::NetworkChannelLink::PacketItem(generation_, packet));
+    }
+    return true;
+  }
+
+  void Fail(fw::NetworkErrorCode code, std::int32_t socketError, std::string message) {
+    fw::NetworkInbound item;
+    item.kind = fw::NetworkInbound::Kind::Error;
+    item.generation = generation_;
+    item.code = code;
+    item.socketError = socketError;
+    item.message = std::move(message);
+    batch_.push_back(std::move(item));
+  }
+
+  void PostCustom(std::any custom) {
+    fw::NetworkInbound item;
+    item.kind = fw::NetworkInbound::Kind::CustomError;
+    item.generation = generation_;
+    item.custom = std::move(custom);
+    batch_.push_back(std::move(item));
+  }
+
+  asio::ip::udp::socket socket_;
+  std::shared_ptr<fw::NetworkChannelLink> link_;
+  const std::uint64_t generation_;
+  asio::ip::udp::endpoint destination_;
+  bool closed_ = false;
+
+  std::array<std::uint8_t, UdpNetworkChannel::kReceiveBufferSize + 1> rx_{};
+  asio::ip::udp::endpoint from_;
+
+  std::mutex txMutex_;  // guards tx_ and sending_
+  std::deque<std::vector<std::uint8_t>> tx_;
+  bool sending_ = false;
+  std::vector<std::uint8_t> active_;  // the datagram being sent
+  std::size_t position_ = 0;
+  bool hasActive_ = false;
+  std::vector<fw::NetworkInbound> batch_;
+};
+
+}  // namespace detail
+
+UdpNetworkChannel::UdpNetworkChannel(std::string name,
+                                     std::shared_ptr<fw::INetworkChannelHelper> helper,
+                                     fw::NetworkContext& context)
+    : NetworkChannel(std::move(name), std::move(helper), context) {
+  SetHeartBeatInterval(0.0f);
+}
+
+UdpNetworkChannel::~UdpNetworkChannel() {
+  // CloseKind must run while this part of the object exists.
+  try {
+    Shutdown();
+  } catch (const std::exception& e) {
+    fw::Log::Error("Network channel '{0}' shutdown failed: {1}", Name(), e.what());
+  }
+}
+
+void UdpNetworkChannel::RegisterKind() {
+  fw::NetworkComponent::RegisterChannelKind(
+      fw::ServiceType::UDP,
+      [](const std::string& name, std::shared_ptr<fw::INetworkChannelHelper> helper,
+         fw::NetworkContext& context) -> std::unique_ptr<fw::NetworkChannel> {
+        return std::make_unique<UdpNetworkChannel>(name, std::move(helper), context);
+      });
+}
+
+void UdpNetworkChannel::ConnectKind(const std::string& address, std::uint16_t port) {
+  asio::io_context& io = Context().Io();
+  const asio::ip::udp::endpoint destination(asio::ip::make_address(address), port);
+  auto transport = std::make_shared<detail::UdpTransport>(io, Link(), Generation());
+  if (!transport->Open(destination)) {
+    RaiseError(fw::NetworkErrorCode::SocketError, 0, "Initialize network channel failure.");
+    return;
+  }
+  transport_ = std::move(transport);
+  SetActive(true);
+  SetConnected(true);  // usable as soon as Connect returns
+  hasDestination_ = true;
+  Helper()->PrepareForConnecting();
+  asio::post(io, [t = transport_] { t->StartReceive(); });
+}
+
+void UdpNetworkChannel::SendKind(std::vector<std::uint8_t> bytes, std::int32_t) {
+  if (!hasDestination_ || !transport_) {
+    RaiseError(fw::NetworkErrorCode::SendError, 0, " send ipEndPoint is null for udp send", true);
+    return;
+  }
+  transport_->Send(std::move(bytes));
+}
+
+void UdpNetworkChannel::CloseKind() {
+  if (!transport_) return;
+  asio::post(Context().Io(), [t = std::move(transport_)] { t->Close(); });
+  transport_.reset();
+}
+
+}  // namespace Ruvo

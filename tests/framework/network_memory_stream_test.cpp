@@ -1,0 +1,52 @@
+#include "framework/network_memory_stream.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace ruvo::framework {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+TEST(NetworkMemoryStreamTest, ReadsStopAtTheEnd) {
+  MemoryStream s(Bytes{1, 2, 3});
+  std::uint8_t out[5] = {};
+  EXPECT_EQ(s.Read(out, 2), 2u);
+  EXPECT_EQ(s.Read(out + 2, 5), 1u);
+  EXPECT_EQ(s.Read(out, 1), 0u);
+  EXPECT_EQ(Bytes(out, out + 3), (Bytes{1, 2, 3}));
+  s.SetPosition(10);
+  EXPECT_EQ(s.Position(), 3u);
+}
+
+TEST(NetworkMemoryStreamTest, WritesOverwriteThenExtend) {
+  MemoryStream s(Bytes{1, 2, 3});
+  s.SetPosition(2);
+  const std::uint8_t in[] = {7, 8};
+  s.Write(in, 2);
+  EXPECT_EQ(Bytes(s.Data(), s.Data() + s.Length()), (Bytes{1, 2, 7, 8}));
+  s.SetLength(1);
+  EXPECT_EQ(s.Position(), 1u);
+  EXPECT_EQ(s.Take(), Bytes{1});
+  EXPECT_EQ(s.Length(), 0u);
+}
+
+TEST(NetworkMemoryStreamTest, AViewReadsInPlaceAndCopiesBeforeWriting) {
+  Bytes source = {4, 5, 6};
+  MemoryStream view = MemoryStream::View(source.data(), source.size());
+  EXPECT_EQ(view.Data(), source.data());
+  std::uint8_t b = 0;
+  view.Read(&b, 1);
+  EXPECT_EQ(b, 4);
+  view.Write(&b, 1);  // at position 1
+  EXPECT_NE(view.Data(), source.data());
+  EXPECT_EQ(source, (Bytes{4, 5, 6}));
+  EXPECT_EQ(Bytes(view.Data(), view.Data() + view.Length()), (Bytes{4, 4, 6}));
+  MemoryStream moved = std::move(view);
+  EXPECT_EQ(moved.Length(), 3u);
+  EXPECT_EQ(view.Length(), 0u);  // NOLINT(bugprone-use-after-move): a moved-from stream is empty
+}
+
+}  // namespace
+}  // namespace ruvo::framework
