@@ -4,39 +4,46 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <unordered_set>
+#include <thread>
 
 #include "common/errors.h"
 #include "framework/log.h"
 
 namespace ruvo::framework {
-namespace {
 
-struct Collection {
-  explicit Collection(std::type_index t) : type(t) {}
+namespace detail {
+
+// Held for a push or a pop only, so a spinning waiter wastes next to nothing; a waiter that
+// does spin for long yields its core.
+class SpinLock {
+ public:
+  void lock() noexcept {
+    for (int spins = 0; flag_.exchange(true, std::memory_order_acquire); ++spins) {
+      while (flag_.load(std::memory_order_relaxed)) {
+        if (++spins > 64) std::this_thread::yield();
+      }
+    }
+  }
+  void unlock() noexcept { flag_.store(false, std::memory_order_release); }
+
+ private:
+  std::atomic<bool> flag_{false};
+};
+
+struct PoolCollection {
+  explicit PoolCollection(std::type_index t) : type(t) {}
   std::type_index type;
-  std::mutex mutex;
-  std::vector<IReference*> unused;            // owned by the pool
-  std::unordered_set<IReference*> unusedSet;  // same records, for the double-release check
-  std::unordered_set<IReference*> inUse;      // owned by their users
+  SpinLock lock;
+  std::vector<IReference*> unused;  // owned by the pool
+  std::size_t inUse = 0;
   std::size_t acquire = 0, release = 0, add = 0, remove = 0;
 
-  IReference* PopUnused() {
-    IReference* r = unused.back();
-    unused.pop_back();
-    unusedSet.erase(r);
-    return r;
-  }
-  void PushUnused(IReference* r) {
-    unused.push_back(r);
-    unusedSet.insert(r);
-  }
   ReferencePoolInfo Info() const {
     ReferencePoolInfo info;
     info.type = type;
     info.typeName = type.name();
     info.unusedCount = unused.size();
-    info.usingCount = inUse.size();
+    info.usingCount = inUse;
     info.acquireCount = acquire;
     info.releaseCount = release;
     info.addCount = add;
@@ -44,6 +51,12 @@ struct Collection {
     return info;
   }
 };
+
+}  // namespace detail
+
+namespace {
+
+using Collection = detail::PoolCollection;
 
 // Collections are made on first use and never erased, so a Collection* stays valid without
 // holding the registry lock; only the per-type lock is held while a collection changes.
@@ -85,58 +98,69 @@ Registry& GetRegistry() {
 
 }  // namespace
 
-IReference* ReferencePool::AcquireImpl(std::type_index type, Factory make) {
-  Collection& c = GetRegistry().Get(type);
+detail::PoolCollection& ReferencePool::CollectionOf(std::type_index type) {
+  return GetRegistry().Get(type);
+}
+
+IReference* ReferencePool::AcquireFrom(Collection& c, Factory make) {
   {
-    std::lock_guard lock(c.mutex);
+    std::lock_guard lock(c.lock);
     ++c.acquire;
+    ++c.inUse;
     if (!c.unused.empty()) {
-      IReference* r = c.PopUnused();
-      c.inUse.insert(r);
+      IReference* r = c.unused.back();
+      c.unused.pop_back();
+      r->poolState_.store(IReference::kInUse, std::memory_order_relaxed);
       return r;
     }
   }
   // Construct outside the lock: a constructor may acquire records of its own type.
-  IReference* r = make();
-  std::lock_guard lock(c.mutex);
+  IReference* r;
+  try {
+    r = make();
+  } catch (...) {
+    std::lock_guard lock(c.lock);
+    --c.inUse;
+    throw;
+  }
+  r->poolHome_ = &c;
+  r->poolState_.store(IReference::kInUse, std::memory_order_relaxed);
+  std::lock_guard lock(c.lock);
   ++c.add;
-  c.inUse.insert(r);
   return r;
 }
 
 void ReferencePool::Release(IReference* reference) {
   if (reference == nullptr) throw NullReferenceError("Reference is invalid.");
-  const std::type_index type = typeid(*reference);
-  Collection* c = GetRegistry().Find(type);
-  {
-    if (c == nullptr) {
-      throw InvalidOperationError("Reference pool does not know the record of type '" +
-                                  std::string(type.name()) + "'; it was not acquired from it.");
+  Collection* c = reference->poolHome_;
+  // Only one releaser can take a record out of use; a second one sees it free or leaving.
+  std::uint8_t state = IReference::kInUse;
+  if (c == nullptr || !reference->poolState_.compare_exchange_strong(
+                          state, IReference::kReleasing, std::memory_order_acq_rel)) {
+    const std::string typeName = typeid(*reference).name();
+    if (c != nullptr && (state == IReference::kFree || state == IReference::kReleasing)) {
+      throw InvalidOperationError("The record of type '" + typeName +
+                                  "' has been released already.");
     }
-    std::lock_guard lock(c->mutex);
-    if (c->inUse.erase(reference) == 0) {
-      if (c->unusedSet.count(reference) != 0) {
-        throw InvalidOperationError("The record of type '" + std::string(type.name()) +
-                                    "' has been released already.");
-      }
-      throw InvalidOperationError("The record of type '" + std::string(type.name()) +
-                                  "' was not acquired from the reference pool.");
-    }
+    throw InvalidOperationError("The record of type '" + typeName +
+                                "' was not acquired from the reference pool.");
   }
-  // The record is now in neither set, so no other thread can reach it through the pool; Clear
-  // runs unlocked because a record's Clear often releases the records it holds.
+  // Clear runs unlocked because a record's Clear often releases the records it holds.
   try {
     reference->Clear();
   } catch (...) {
     // A record whose Clear failed is in an unknown state: do not hand it out again.
     delete reference;
-    std::lock_guard lock(c->mutex);
+    std::lock_guard lock(c->lock);
+    --c->inUse;
     ++c->remove;
     throw;
   }
-  std::lock_guard lock(c->mutex);
+  std::lock_guard lock(c->lock);
+  --c->inUse;
   ++c->release;
-  c->PushUnused(reference);
+  reference->poolState_.store(IReference::kFree, std::memory_order_relaxed);
+  c->unused.push_back(reference);
 }
 
 bool ReferencePool::TryRelease(IReference* reference) noexcept {
@@ -155,11 +179,15 @@ void ReferencePool::AddImpl(std::type_index type, Factory make, std::size_t coun
   Collection& c = GetRegistry().Get(type);
   std::vector<std::unique_ptr<IReference>> made;
   made.reserve(count);
-  for (std::size_t i = 0; i < count; ++i) made.emplace_back(make());
-  std::lock_guard lock(c.mutex);
+  for (std::size_t i = 0; i < count; ++i) {
+    made.emplace_back(make());
+    made.back()->poolHome_ = &c;
+    made.back()->poolState_.store(IReference::kFree, std::memory_order_relaxed);
+  }
+  std::lock_guard lock(c.lock);
   c.unused.reserve(c.unused.size() + count);
   for (auto& r : made) {
-    c.PushUnused(r.release());
+    c.unused.push_back(r.release());
     ++c.add;
   }
 }
@@ -169,9 +197,12 @@ void ReferencePool::RemoveImpl(std::type_index type, std::size_t count) {
   if (c == nullptr) return;
   std::vector<std::unique_ptr<IReference>> doomed;
   {
-    std::lock_guard lock(c->mutex);
+    std::lock_guard lock(c->lock);
     const std::size_t n = std::min(count, c->unused.size());
-    for (std::size_t i = 0; i < n; ++i) doomed.emplace_back(c->PopUnused());
+    for (std::size_t i = 0; i < n; ++i) {
+      doomed.emplace_back(c->unused.back());
+      c->unused.pop_back();
+    }
     c->remove += n;
   }
   // Destructors run unlocked: a record may hold pooled records of its own type.
@@ -185,14 +216,14 @@ ReferencePoolInfo ReferencePool::InfoImpl(std::type_index type) {
     info.typeName = type.name();
     return info;
   }
-  std::lock_guard lock(c->mutex);
+  std::lock_guard lock(c->lock);
   return c->Info();
 }
 
 std::vector<ReferencePoolInfo> ReferencePool::GetAllInfos() {
   std::vector<ReferencePoolInfo> out;
   for (Collection* c : GetRegistry().All()) {
-    std::lock_guard lock(c->mutex);
+    std::lock_guard lock(c->lock);
     out.push_back(c->Info());
   }
   return out;
@@ -203,10 +234,10 @@ std::size_t ReferencePool::Count() { return GetRegistry().All().size(); }
 void ReferencePool::ClearAll() {
   std::vector<std::unique_ptr<IReference>> doomed;
   for (Collection* c : GetRegistry().All()) {
-    std::lock_guard lock(c->mutex);
+    std::lock_guard lock(c->lock);
     for (IReference* r : c->unused) doomed.emplace_back(r);
     c->unused.clear();
-    c->unusedSet.clear();
+    // Records in use stay counted: they are still the pool's to take back.
     c->acquire = c->release = c->add = c->remove = 0;
   }
 }

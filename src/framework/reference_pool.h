@@ -3,8 +3,11 @@
 // a free record of that type or makes one, Release clears it and keeps it for reuse. While a
 // record is in use it belongs to its user; free records belong to the pool, which deletes them
 // in Remove, ClearAll and at exit. Releasing a record twice, or one the pool did not hand out,
-// is refused without touching the pool. Thread-safe: each type has its own lock.
+// is refused without touching the pool. Thread-safe: each type has its own lock, and a record
+// carries its own pool state, so the hot path is a short locked push or pop.
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <type_traits>
 #include <typeindex>
@@ -14,12 +17,26 @@
 
 namespace ruvo::framework {
 
+namespace detail {
+struct PoolCollection;
+}
+
 /// A poolable record.
 class IReference {
  public:
+  IReference() = default;
+  // A copy is a record of its own, never the pool's.
+  IReference(const IReference&) noexcept {}
+  IReference& operator=(const IReference&) noexcept { return *this; }
   virtual ~IReference() = default;
   /// Restores the record's defaults; called when it goes back to the pool.
   virtual void Clear() = 0;
+
+ private:
+  friend class ReferencePool;
+  enum PoolState : std::uint8_t { kNotPooled = 0, kInUse = 1, kFree = 2, kReleasing = 3 };
+  std::atomic<std::uint8_t> poolState_{kNotPooled};
+  detail::PoolCollection* poolHome_ = nullptr;  // the collection that made it
 };
 
 /// Counts of one record type's collection.
@@ -40,7 +57,9 @@ class ReferencePool {
   template <typename T>
   static T* Acquire() {
     CheckType<T>();
-    return static_cast<T*>(AcquireImpl(typeid(T), &Make<T>));
+    // Collections live for the whole run, so each type looks its own up once.
+    static detail::PoolCollection& collection = CollectionOf(typeid(T));
+    return static_cast<T*>(AcquireFrom(collection, &Make<T>));
   }
 
   /// Clears `reference` and keeps it for reuse. Null is a NullReferenceError; a record that
@@ -101,7 +120,8 @@ class ReferencePool {
     return new T();
   }
 
-  static IReference* AcquireImpl(std::type_index type, Factory make);
+  static detail::PoolCollection& CollectionOf(std::type_index type);
+  static IReference* AcquireFrom(detail::PoolCollection& collection, Factory make);
   static void AddImpl(std::type_index type, Factory make, std::size_t count);
   static void RemoveImpl(std::type_index type, std::size_t count);
   static ReferencePoolInfo InfoImpl(std::type_index type);

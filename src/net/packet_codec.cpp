@@ -50,8 +50,10 @@ ProtoPacket* DecodeProtoPacket(ruvo::framework::MemoryStream& source) {
   source.Read(id, sizeof id);
   auto* packet = ruvo::framework::ReferencePool::Acquire<ProtoPacket>();
   packet->ProtoID = ReadInt16(id);
-  packet->ProtoData.resize(source.Remaining());
-  source.Read(packet->ProtoData.data(), packet->ProtoData.size());
+  // Copied once, straight from the stream, without zero-filling the payload first.
+  const std::uint8_t* at = source.Data() + source.Position();
+  packet->ProtoData.assign(at, at + source.Remaining());
+  source.SetPosition(source.Length());
   return packet;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/errors.h"
+#include "framework/log.h"
 
 namespace ruvo::framework {
 namespace {
@@ -117,6 +118,11 @@ TEST_F(ReferencePoolTest, BadReleasesAreRefusedWithoutCorruptingThePool) {
   EXPECT_NE(y, r);
   ReferencePool::Release(x);
   ReferencePool::Release(y);
+
+  Record* held = ReferencePool::Acquire<Record>();
+  Record copy = *held;  // a copy of a pooled record is a record of its own
+  EXPECT_THROW(ReferencePool::Release(&copy), InvalidOperationError);
+  ReferencePool::Release(held);
 }
 
 TEST_F(ReferencePoolTest, ClearMayReleaseRecordsOfTheSameType) {
@@ -185,6 +191,26 @@ TEST_F(ReferencePoolTest, WorkerThreadsAcquireAndReleaseConcurrently) {
   EXPECT_EQ(info.releaseCount, info.acquireCount);
   EXPECT_LE(info.addCount, static_cast<std::size_t>(kThreads));
   EXPECT_EQ(info.unusedCount, info.addCount);
+}
+
+TEST_F(ReferencePoolTest, RacingReleasesOfOneRecordLetExactlyOneThrough) {
+  constexpr int kRounds = 500;
+  for (int i = 0; i < kRounds; ++i) {
+    Record* r = ReferencePool::Acquire<Record>();
+    std::atomic<int> released{0};
+    auto release = [&] { released += ReferencePool::TryRelease(r) ? 1 : 0; };
+    {
+      LogCapture quiet;  // the loser's refusal is logged
+      std::thread a(release), b(release);
+      a.join();
+      b.join();
+    }
+    ASSERT_EQ(released, 1) << "round " << i;
+  }
+  const auto info = ReferencePool::GetInfo<Record>();
+  EXPECT_EQ(info.releaseCount, static_cast<std::size_t>(kRounds));
+  EXPECT_EQ(info.unusedCount, 1u);
+  EXPECT_EQ(info.usingCount, 0u);
 }
 
 }  // namespace
