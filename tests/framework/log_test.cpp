@@ -34,7 +34,7 @@ TEST(LogFormat, MismatchedPlaceholdersKeepRawTextAndArguments) {
   const Case cases[] = {
       {Log::Format("missing {1}", "a"), "missing {1} [args: a]"},
       {Log::Format("broken {0", 3, 4.5), "broken {0 [args: 3, 4.5]"},
-      {Log::Format("bad spec {0:q}", 12), "bad spec {0:q} [args: 12]"},
+      {Log::Format("bad format {0:q}", 12), "bad format {0:q} [args: 12]"},
   };
   for (const auto& c : cases) EXPECT_EQ(c.got, c.want);
 }
