@@ -56,6 +56,17 @@ void Round(Number& n, long long pos) {
   }
 }
 
+// Steps `src` over the literal that `opener` (a quote or a backslash, just read) starts: the
+// quoted text and its closing quote, or the one escaped character.
+void SkipLiteral(const std::u32string& f, std::size_t& src, char32_t opener) {
+  if (opener == U'\\') {
+    if (src < f.size() && f[src] != 0) ++src;
+    return;
+  }
+  while (src < f.size() && f[src] != 0 && f[src++] != opener) {
+  }
+}
+
 // Start of section `section` (0: positive, 1: negative, 2: zero); 0 when that section is
 // missing or empty, so the first section stands in for it.
 std::size_t FindSection(const std::u32string& f, int section) {
@@ -66,11 +77,8 @@ std::size_t FindSection(const std::u32string& f, int section) {
     switch (ch) {
       case U'\'':
       case U'"':
-        while (src < f.size() && f[src] != 0 && f[src++] != ch) {
-        }
-        break;
       case U'\\':
-        if (src < f.size() && f[src] != 0) ++src;
+        SkipLiteral(f, src, ch);
         break;
       case U';':
         if (--section != 0) break;
@@ -136,11 +144,8 @@ Layout Scan(const std::u32string& f, std::size_t src) {
         break;
       case U'\'':
       case U'"':
-        while (src < f.size() && f[src] != 0 && f[src++] != ch) {
-        }
-        break;
       case U'\\':
-        if (src < f.size() && f[src] != 0) ++src;
+        SkipLiteral(f, src, ch);
         break;
       case U'E':
       case U'e':

@@ -2,18 +2,16 @@
 
 #include <string>
 
-#include "framework/event_component.h"
-#include "framework/localization_component.h"
 #include "framework/log.h"
 #include "script/android_utility.h"
 #include "script/bind/bind.h"
 #include "script/crypt.h"
+#include "script/framework_services_lua.h"
 #include "script/lua_call_static.h"
 #include "script/lua_component.h"
 #include "script/lua_send_event_args.h"
 #include "script/lua_loader.h"
 #include "script/lua_memory_leak_checker_helper.h"
-#include "script/framework_services_lua.h"
 
 namespace Ruvo {
 namespace bind = ruvo::bind;

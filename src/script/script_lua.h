@@ -4,8 +4,8 @@
 
 namespace Ruvo {
 
-/// Registers Crypt, LuaComponent, LuaLoader, AndroidUtility, LuaMemoryLeakCheckerHelper and the
-/// framework services the registry hands to scripts (base and settings).
+/// Registers Crypt, LuaComponent, LuaLoader, AndroidUtility, LuaMemoryLeakCheckerHelper, the
+/// event bridge and the framework services the registry hands to scripts.
 void BindScriptHost(ruvo::bind::LuaEnv& env);
 
 }  // namespace Ruvo

@@ -27,8 +27,7 @@ namespace {
 namespace fs = std::filesystem;
 
 void WriteFile(const fs::path& path, const std::string& text) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << text;
+  ASSERT_TRUE(ruvo::testing::WriteTextFile(path, text)) << path;
 }
 
 // What one load reported.

@@ -1,9 +1,11 @@
 #pragma once
-// A fresh folder under the system's temporary folder, removed with everything in it.
+// A fresh folder under the system's temporary folder, removed with everything in it, and the
+// tests' way of writing small files into it.
 #include <unistd.h>
 
 #include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace ruvo::testing {
@@ -33,5 +35,14 @@ class TempFolder {
  private:
   std::filesystem::path path_;
 };
+
+/// Writes `text` to `path`, creating its folders; false when the file could not be written.
+inline bool WriteTextFile(const std::filesystem::path& path, const std::string& text) {
+  std::error_code ec;
+  std::filesystem::create_directories(path.parent_path(), ec);
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+  return out.good();
+}
 
 }  // namespace ruvo::testing

@@ -77,9 +77,7 @@ class UiFixture : public ::testing::Test {
 
   /// Writes `content` to the packaged asset `name`.
   void WritePackaged(const std::string& name, const std::string& content) {
-    const std::filesystem::path path = packaged_ / name;
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << content;
+    ASSERT_TRUE(WriteTextFile(packaged_ / name, content)) << name;
   }
   /// Sets the three templates from the documents above, as packaged assets.
   void UseTemplates() {
