@@ -6,7 +6,7 @@
 //   3. TCP: messages through the stream channel's send path against raw write() of one frame
 //      per call (the naive case) and frames merged into 64 KiB writes (the limit);
 //   4. the cost of a bare system call, to compare machines.
-// Every case runs for a bounded time.   ruvo_net_bench [--quick]
+// Every case runs for a bounded time.   ruvo_net_bench [--quick] [--only framing|udp|tcp]
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -47,17 +47,22 @@ double g_case = 0.5;  // seconds per case
 
 std::atomic<std::uint64_t> g_sink{0};  // keeps the measured work from being optimised away
 
+// Makes the compiler assume memory was read and written here: no copy is elided, and no
+// locked instruction is added to the loops measured.
+inline void Clobber() { asm volatile("" ::: "memory"); }
+
 // What one Acquire + Release of a pooled record costs; the framing path makes three pairs.
 void PoolPair() {
-  std::uint64_t n = 0;
+  std::uint64_t n = 0, sink = 0;
   const auto t0 = Clock::now();
   while (Seconds(t0) < g_case / 2) {
     for (int i = 0; i < 64; ++i, ++n) {
       auto* p = fw::ReferencePool::Acquire<Ruvo::PacketHeader>();
-      g_sink += static_cast<std::uint64_t>(p->PacketLength);
+      sink += static_cast<std::uint64_t>(p->PacketLength);
       fw::ReferencePool::Release(p);
     }
   }
+  g_sink += sink;
   std::printf("reference pool Acquire + Release: %.1f ns\n", Seconds(t0) * 1e9 / static_cast<double>(n));
 }
 
@@ -69,7 +74,7 @@ void Framing() {
     Ruvo::NetworkChannelHelper helper;
     fw::MemoryStream stream;
     std::any custom;
-    std::uint64_t n = 0;
+    std::uint64_t n = 0, sink = 0;
     auto t0 = Clock::now();
     while (Seconds(t0) < g_case) {
       for (int i = 0; i < 64; ++i, ++n) {
@@ -82,7 +87,7 @@ void Framing() {
         fw::IPacketHeader* h = helper.DeserializePacketHeader(head, custom);
         fw::MemoryStream body = fw::MemoryStream::View(stream.Data() + 4, stream.Length() - 4);
         auto* q = static_cast<Ruvo::ProtoPacket*>(helper.DeserializePacket(h, body, custom));
-        g_sink += q->ProtoData[size / 2];
+        sink += q->ProtoData[size / 2];
         payload.swap(q->ProtoData);
         fw::ReferencePool::Release(q);
       }
@@ -94,10 +99,13 @@ void Framing() {
     while (Seconds(t0) < g_case) {
       for (int i = 0; i < 64; ++i, ++n) {
         std::memcpy(wire.data() + 6, payload.data(), size);
+        Clobber();
         std::memcpy(out.data(), wire.data() + 6, size);
-        g_sink += out[size / 2];
+        Clobber();
+        sink += out[size / 2];
       }
     }
+    g_sink += sink;
     const double copyNs = Seconds(t0) * 1e9 / static_cast<double>(n);
     std::printf("  %6zu B  helper %9.1f  memcpy %9.1f  ratio %5.2f\n", size, channelNs, copyNs,
                 channelNs / copyNs);
@@ -200,7 +208,11 @@ Rate UdpChannel(std::size_t size) {
       helper->SendMessage(1, payload);
       ++sent;
     }
+    const std::uint64_t before = received;
     scene.engine.Step(1.0f / 60);
+    // A frame that brought nothing gives the core away, as the raw loop does in poll(): on a
+    // small machine a spinning main thread would starve the network thread it waits for.
+    if (received == before) std::this_thread::yield();
   }
   const double s = Seconds(t0);
   return {static_cast<double>(received) / s, 100.0 * static_cast<double>(received) / static_cast<double>(sent)};
@@ -402,13 +414,28 @@ void Syscall() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1 && std::strcmp(argv[1], "--quick") == 0) g_case = 0.2;
+  std::string only;
+  for (int a = 1; a < argc; ++a) {
+    if (std::strcmp(argv[a], "--quick") == 0) {
+      g_case = 0.2;
+    } else if (std::strcmp(argv[a], "--only") == 0 && a + 1 < argc) {
+      only = argv[++a];
+    } else {
+      std::fprintf(stderr, "usage: %s [--quick] [--only framing|udp|tcp]\n", argv[0]);
+      return 2;
+    }
+  }
+  if (!only.empty() && only != "framing" && only != "udp" && only != "tcp") {
+    std::fprintf(stderr, "--only takes framing, udp or tcp\n");
+    return 2;
+  }
+  const auto runs = [&only](const char* name) { return only.empty() || only == name; };
   fw::Log::SetConsoleEnabled(false);
   Ruvo::UdpNetworkChannel::RegisterKind();
   Syscall();
   PoolPair();
-  Framing();
-  Udp();
-  Tcp();
+  if (runs("framing")) Framing();
+  if (runs("udp")) Udp();
+  if (runs("tcp")) Tcp();
   return 0;
 }

@@ -62,8 +62,11 @@ std::size_t MemoryStream::Read(std::uint8_t* out, std::size_t count) noexcept {
 void MemoryStream::Write(const std::uint8_t* in, std::size_t count) {
   if (count == 0) return;
   Own();
-  if (position_ + count > data_.size()) data_.resize(position_ + count);
-  std::memcpy(data_.data() + position_, in, count);
+  // Overwrite what lies past the position, append the rest: appending copies straight in,
+  // where growing with resize would first zero the new bytes.
+  const std::size_t overlap = std::min(count, data_.size() - position_);
+  if (overlap > 0) std::memcpy(data_.data() + position_, in, overlap);
+  if (overlap < count) data_.insert(data_.end(), in + overlap, in + count);
   view_ = data_.data();
   position_ += count;
   length_ = std::max(length_, position_);

@@ -13,8 +13,8 @@ namespace ruvo::framework {
 
 namespace detail {
 
-// Held for a push or a pop only, so a spinning waiter wastes next to nothing; a waiter that
-// does spin for long yields its core.
+// Held for a batch move between a thread's cache and the shared list, so a spinning waiter
+// wastes next to nothing; a waiter that does spin for long yields its core.
 class SpinLock {
  public:
   void lock() noexcept {
@@ -30,26 +30,95 @@ class SpinLock {
   std::atomic<bool> flag_{false};
 };
 
-struct PoolCollection {
-  explicit PoolCollection(std::type_index t) : type(t) {}
-  std::type_index type;
-  SpinLock lock;
-  std::vector<IReference*> unused;  // owned by the pool
-  std::size_t inUse = 0;
-  std::size_t acquire = 0, release = 0, add = 0, remove = 0;
+// A count written by one thread and read by any: a plain load and store, no locked
+// instruction, because only the owner ever changes it.
+class OwnedCount {
+ public:
+  std::size_t Get() const noexcept { return v_.load(std::memory_order_relaxed); }
+  void Add(std::size_t n = 1) noexcept { v_.store(Get() + n, std::memory_order_relaxed); }
+  void Set(std::size_t n) noexcept { v_.store(n, std::memory_order_relaxed); }
 
-  ReferencePoolInfo Info() const {
-    ReferencePoolInfo info;
-    info.type = type;
-    info.typeName = type.name();
-    info.unusedCount = unused.size();
-    info.usingCount = inUse;
-    info.acquireCount = acquire;
-    info.releaseCount = release;
-    info.addCount = add;
-    info.removeCount = remove;
-    return info;
+ private:
+  std::atomic<std::size_t> v_{0};
+};
+
+// The counters of a collection, or one thread's share of them.
+struct Counts {
+  std::size_t acquire = 0, release = 0, add = 0, remove = 0;
+  std::size_t dropped = 0;  // records deleted because their Clear threw
+};
+
+struct LocalList;
+
+struct PoolCollection {
+  PoolCollection(std::type_index t, std::size_t i) : type(t), index(i) {}
+  const std::type_index type;
+  const std::size_t index;  // dense, so a thread finds its list of this type by index
+
+  SpinLock lock;  // guards unused, shared, inUseCarry
+  std::vector<IReference*> unused;  // free records not in a thread's cache; owned by the pool
+  Counts shared;  // work done without a cache, and the shares of threads that have ended
+  // Records in use when the counters last restarted: they stay counted as in use.
+  std::ptrdiff_t inUseCarry = 0;
+
+  std::mutex listsMutex;  // guards lists; taken before lock
+  std::vector<LocalList*> lists;  // the caches of live threads for this type
+};
+
+// One thread's free records of one type, and the counts of its work on them. Only the owning
+// thread touches the records; other threads read the counts. The records are linked through
+// IReference::poolNext_, so pushing and popping one writes nothing but two pointers.
+struct LocalList {
+  static constexpr std::size_t kCapacity = 64;
+  static constexpr std::size_t kBatch = kCapacity / 2;  // moved to or from the shared list at once
+
+  explicit LocalList(PoolCollection& c) : home(c) {}
+
+  bool Empty() const noexcept { return head == nullptr; }
+  std::size_t Size() const noexcept { return freeCount.Get(); }
+  void Push(IReference* r) noexcept {
+    r->poolNext_ = head;
+    head = r;
+    freeCount.Add();
   }
+  IReference* Pop() noexcept {
+    IReference* r = head;
+    head = r->poolNext_;
+    r->poolNext_ = nullptr;
+    freeCount.Set(freeCount.Get() - 1);
+    return r;
+  }
+  // Unlinks every record, in a vector.
+  std::vector<IReference*> TakeAll() {
+    std::vector<IReference*> out;
+    out.reserve(Size());
+    while (!Empty()) out.push_back(Pop());
+    return out;
+  }
+
+  // Catches up with a ClearAll run elsewhere: the cached records and the counts are dropped.
+  void Sync() {
+    if (stale.load(std::memory_order_acquire)) [[unlikely]]
+      Resync();
+  }
+
+  [[gnu::noinline]] void Resync() {
+    // Cleared first: a ClearAll that comes while this one is handled marks the list again.
+    stale.store(false, std::memory_order_release);
+    std::vector<IReference*> gone = TakeAll();
+    acquire.Set(0);
+    release.Set(0);
+    add.Set(0);
+    dropped.Set(0);
+    // Destructors run once the list is consistent: one may release records of this type.
+    for (IReference* r : gone) delete r;
+  }
+
+  PoolCollection& home;
+  IReference* head = nullptr;  // the free records
+  OwnedCount acquire, release, add, dropped, freeCount;
+  // Set by ClearAll: the cached records are gone and the counts restart; no longer counted.
+  std::atomic<bool> stale{false};
 };
 
 }  // namespace detail
@@ -57,9 +126,11 @@ struct PoolCollection {
 namespace {
 
 using Collection = detail::PoolCollection;
+using detail::Counts;
+using detail::LocalList;
 
 // Collections are made on first use and never erased, so a Collection* stays valid without
-// holding the registry lock; only the per-type lock is held while a collection changes.
+// holding the registry lock.
 class Registry {
  public:
   ~Registry() {
@@ -70,7 +141,7 @@ class Registry {
   Collection& Get(std::type_index type) {
     std::lock_guard lock(mutex_);
     auto& slot = collections_[type];
-    if (!slot) slot = std::make_unique<Collection>(type);
+    if (!slot) slot = std::make_unique<Collection>(type, collections_.size() - 1);
     return *slot;
   }
   Collection* Find(std::type_index type) {
@@ -96,6 +167,159 @@ Registry& GetRegistry() {
   return registry;
 }
 
+// A thread's lists, one per type it used. When the thread ends, its free records and counts
+// go to the shared side of their collections.
+class ThreadCache {
+ public:
+  ThreadCache() = default;
+  ThreadCache(const ThreadCache&) = delete;
+  ThreadCache& operator=(const ThreadCache&) = delete;
+  ~ThreadCache() {
+    for (auto& list : owned_) Retire(*list);
+  }
+
+  /// This thread's list for `c`, or null before its first use.
+  LocalList* Find(const Collection& c) const noexcept {
+    return c.index < byIndex_.size() ? byIndex_[c.index] : nullptr;
+  }
+
+  LocalList& ListOf(Collection& c) {
+    if (LocalList* list = Find(c)) return *list;
+    if (c.index >= byIndex_.size()) byIndex_.resize(c.index + 1, nullptr);
+    owned_.reserve(owned_.size() + 1);
+    auto list = std::make_unique<LocalList>(c);
+    {
+      std::lock_guard lock(c.listsMutex);
+      c.lists.push_back(list.get());
+    }
+    byIndex_[c.index] = list.get();
+    owned_.push_back(std::move(list));
+    return *byIndex_[c.index];
+  }
+
+  std::vector<LocalList*> Lists() const {
+    std::vector<LocalList*> out;
+    for (const auto& list : owned_) out.push_back(list.get());
+    return out;
+  }
+
+ private:
+  static void Retire(LocalList& list) {
+    Collection& c = list.home;
+    std::vector<IReference*> gone;
+    {
+      std::lock_guard lists(c.listsMutex);
+      std::erase(c.lists, &list);
+      std::lock_guard lock(c.lock);
+      gone = list.TakeAll();
+      if (!list.stale.load(std::memory_order_acquire)) {
+        c.shared.acquire += list.acquire.Get();
+        c.shared.release += list.release.Get();
+        c.shared.add += list.add.Get();
+        c.shared.dropped += list.dropped.Get();
+        c.unused.insert(c.unused.end(), gone.begin(), gone.end());
+        gone.clear();
+      }
+    }
+    for (IReference* r : gone) delete r;
+  }
+
+  std::vector<std::unique_ptr<LocalList>> owned_;
+  std::vector<LocalList*> byIndex_;  // by collection index, null where not yet made
+};
+
+// Null before the thread's first use of the pool, and again once its cache has been torn
+// down (a record released by a late destructor then goes to the shared list).
+thread_local ThreadCache* t_cache = nullptr;
+thread_local bool t_cacheEnded = false;
+
+struct ThreadCacheOwner {
+  ThreadCache cache;
+  ThreadCacheOwner() { t_cache = &cache; }
+  ~ThreadCacheOwner() {
+    t_cache = nullptr;
+    t_cacheEnded = true;
+  }
+};
+
+ThreadCache* CacheOfThisThread() {
+  if (t_cache != nullptr) [[likely]]
+    return t_cache;
+  if (t_cacheEnded) return nullptr;
+  thread_local ThreadCacheOwner owner;
+  return t_cache;
+}
+
+[[gnu::noinline]] LocalList* MakeListOfThisThread(Collection& c) {
+  ThreadCache* cache = CacheOfThisThread();
+  return cache != nullptr ? &cache->ListOf(c) : nullptr;
+}
+
+// This thread's list for `c`, made on first use; null once the thread's cache has ended.
+// The common case is two loads and a compare, inline.
+inline LocalList* ListOfThisThread(Collection& c) {
+  if (ThreadCache* cache = t_cache) [[likely]]
+    if (LocalList* list = cache->Find(c)) [[likely]]
+      return list;
+  return MakeListOfThisThread(c);
+}
+
+// Moves up to a batch of the shared free records into `list`; false when there were none.
+bool Refill(LocalList& list) {
+  Collection& c = list.home;
+  std::lock_guard lock(c.lock);
+  if (c.unused.empty()) return false;
+  for (std::size_t n = std::min(LocalList::kBatch, c.unused.size()); n > 0; --n) {
+    list.Push(c.unused.back());
+    c.unused.pop_back();
+  }
+  return true;
+}
+
+// Moves a batch of `list`'s free records to the shared list, making room for one more.
+void Spill(LocalList& list) {
+  Collection& c = list.home;
+  std::lock_guard lock(c.lock);
+  c.unused.reserve(c.unused.size() + LocalList::kBatch);  // the only call that can throw
+  for (std::size_t n = LocalList::kBatch; n > 0; --n) c.unused.push_back(list.Pop());
+}
+
+// The collection's counts as seen now: the shared side plus every live cache that ClearAll
+// has not dropped. Callers hold c.listsMutex and c.lock.
+ReferencePoolInfo Snapshot(Collection& c) {
+  Counts total = c.shared;
+  std::size_t unused = c.unused.size();
+  for (const LocalList* l : c.lists) {
+    if (l->stale.load(std::memory_order_acquire)) continue;
+    total.acquire += l->acquire.Get();
+    total.release += l->release.Get();
+    total.add += l->add.Get();
+    total.dropped += l->dropped.Get();
+    unused += l->freeCount.Get();
+  }
+  ReferencePoolInfo info;
+  info.type = c.type;
+  info.typeName = c.type.name();
+  info.unusedCount = unused;
+  const std::ptrdiff_t inUse = c.inUseCarry + static_cast<std::ptrdiff_t>(total.acquire) -
+                               static_cast<std::ptrdiff_t>(total.release) -
+                               static_cast<std::ptrdiff_t>(total.dropped);
+  info.usingCount = inUse > 0 ? static_cast<std::size_t>(inUse) : 0;
+  info.acquireCount = total.acquire;
+  info.releaseCount = total.release;
+  info.addCount = total.add;
+  info.removeCount = total.remove + total.dropped;
+  return info;
+}
+
+[[noreturn]] void RefuseRelease(const IReference& reference, bool releasedAlready) {
+  const std::string typeName = typeid(reference).name();
+  if (releasedAlready)
+    throw InvalidOperationError("The record of type '" + typeName + "' has been released already.");
+  throw InvalidOperationError("The record of type '" + typeName +
+                              "' was not acquired from the reference pool.");
+}
+
 }  // namespace
 
 detail::PoolCollection& ReferencePool::CollectionOf(std::type_index type) {
@@ -103,64 +327,75 @@ detail::PoolCollection& ReferencePool::CollectionOf(std::type_index type) {
 }
 
 IReference* ReferencePool::AcquireFrom(Collection& c, Factory make) {
-  {
+  LocalList* list = ListOfThisThread(c);
+  if (list != nullptr) [[likely]] {
+    list->Sync();
+    if (!list->Empty() || Refill(*list)) [[likely]] {
+      IReference* r = list->Pop();
+      list->acquire.Add();
+      r->poolState_.store(IReference::kInUse, std::memory_order_relaxed);
+      return r;
+    }
+  } else {
     std::lock_guard lock(c.lock);
-    ++c.acquire;
-    ++c.inUse;
     if (!c.unused.empty()) {
       IReference* r = c.unused.back();
       c.unused.pop_back();
+      ++c.shared.acquire;
       r->poolState_.store(IReference::kInUse, std::memory_order_relaxed);
       return r;
     }
   }
-  // Construct outside the lock: a constructor may acquire records of its own type.
-  IReference* r;
-  try {
-    r = make();
-  } catch (...) {
-    std::lock_guard lock(c.lock);
-    --c.inUse;
-    throw;
-  }
+  // Constructed outside any lock: a constructor may acquire records of its own type.
+  IReference* r = make();
   r->poolHome_ = &c;
   r->poolState_.store(IReference::kInUse, std::memory_order_relaxed);
-  std::lock_guard lock(c.lock);
-  ++c.add;
+  if (list != nullptr) {
+    list->acquire.Add();
+    list->add.Add();
+  } else {
+    std::lock_guard lock(c.lock);
+    ++c.shared.acquire;
+    ++c.shared.add;
+  }
   return r;
 }
 
 void ReferencePool::Release(IReference* reference) {
   if (reference == nullptr) throw NullReferenceError("Reference is invalid.");
   Collection* c = reference->poolHome_;
-  // Only one releaser can take a record out of use; a second one sees it free or leaving.
-  std::uint8_t state = IReference::kInUse;
-  if (c == nullptr || !reference->poolState_.compare_exchange_strong(
-                          state, IReference::kReleasing, std::memory_order_acq_rel)) {
-    const std::string typeName = typeid(*reference).name();
-    if (c != nullptr && (state == IReference::kFree || state == IReference::kReleasing)) {
-      throw InvalidOperationError("The record of type '" + typeName +
-                                  "' has been released already.");
-    }
-    throw InvalidOperationError("The record of type '" + typeName +
-                                "' was not acquired from the reference pool.");
-  }
-  // Clear runs unlocked because a record's Clear often releases the records it holds.
+  if (c == nullptr) RefuseRelease(*reference, false);
+  const std::uint8_t state = reference->poolState_.load(std::memory_order_acquire);
+  if (state != IReference::kInUse) RefuseRelease(*reference, true);
+  LocalList* list = ListOfThisThread(*c);  // the last call that can throw
+  // Marked before Clear, so that a Clear releasing this very record again is refused.
+  reference->poolState_.store(IReference::kReleasing, std::memory_order_relaxed);
+  // Clear runs outside any lock because a record's Clear often releases the records it holds.
   try {
     reference->Clear();
   } catch (...) {
     // A record whose Clear failed is in an unknown state: do not hand it out again.
     delete reference;
-    std::lock_guard lock(c->lock);
-    --c->inUse;
-    ++c->remove;
+    if (list != nullptr) {
+      list->dropped.Add();
+    } else {
+      std::lock_guard lock(c->lock);
+      ++c->shared.dropped;
+    }
     throw;
   }
-  std::lock_guard lock(c->lock);
-  --c->inUse;
-  ++c->release;
-  reference->poolState_.store(IReference::kFree, std::memory_order_relaxed);
-  c->unused.push_back(reference);
+  reference->poolState_.store(IReference::kFree, std::memory_order_release);
+  if (list == nullptr) [[unlikely]] {
+    std::lock_guard lock(c->lock);
+    ++c->shared.release;
+    c->unused.push_back(reference);
+    return;
+  }
+  list->Sync();
+  if (list->Size() >= LocalList::kCapacity) [[unlikely]]
+    Spill(*list);
+  list->Push(reference);
+  list->release.Add();
 }
 
 bool ReferencePool::TryRelease(IReference* reference) noexcept {
@@ -186,26 +421,28 @@ void ReferencePool::AddImpl(std::type_index type, Factory make, std::size_t coun
   }
   std::lock_guard lock(c.lock);
   c.unused.reserve(c.unused.size() + count);
-  for (auto& r : made) {
-    c.unused.push_back(r.release());
-    ++c.add;
-  }
+  for (auto& r : made) c.unused.push_back(r.release());
+  c.shared.add += count;
 }
 
 void ReferencePool::RemoveImpl(std::type_index type, std::size_t count) {
   Collection* c = GetRegistry().Find(type);
   if (c == nullptr) return;
   std::vector<std::unique_ptr<IReference>> doomed;
-  {
-    std::lock_guard lock(c->lock);
-    const std::size_t n = std::min(count, c->unused.size());
-    for (std::size_t i = 0; i < n; ++i) {
-      doomed.emplace_back(c->unused.back());
-      c->unused.pop_back();
-    }
-    c->remove += n;
+  // This thread's cached records first, then the shared ones. Other threads' caches keep
+  // theirs: they are reached only by their own thread.
+  if (LocalList* list = ListOfThisThread(*c)) {
+    list->Sync();
+    while (doomed.size() < count && !list->Empty()) doomed.emplace_back(list->Pop());
   }
-  // Destructors run unlocked: a record may hold pooled records of its own type.
+  std::lock_guard lock(c->lock);
+  while (doomed.size() < count && !c->unused.empty()) {
+    doomed.emplace_back(c->unused.back());
+    c->unused.pop_back();
+  }
+  c->shared.remove += doomed.size();
+  // Destructors run after the lock is let go (doomed is declared first): a record may hold
+  // pooled records of its own type.
 }
 
 ReferencePoolInfo ReferencePool::InfoImpl(std::type_index type) {
@@ -216,15 +453,17 @@ ReferencePoolInfo ReferencePool::InfoImpl(std::type_index type) {
     info.typeName = type.name();
     return info;
   }
+  std::lock_guard lists(c->listsMutex);
   std::lock_guard lock(c->lock);
-  return c->Info();
+  return Snapshot(*c);
 }
 
 std::vector<ReferencePoolInfo> ReferencePool::GetAllInfos() {
   std::vector<ReferencePoolInfo> out;
   for (Collection* c : GetRegistry().All()) {
+    std::lock_guard lists(c->listsMutex);
     std::lock_guard lock(c->lock);
-    out.push_back(c->Info());
+    out.push_back(Snapshot(*c));
   }
   return out;
 }
@@ -234,12 +473,19 @@ std::size_t ReferencePool::Count() { return GetRegistry().All().size(); }
 void ReferencePool::ClearAll() {
   std::vector<std::unique_ptr<IReference>> doomed;
   for (Collection* c : GetRegistry().All()) {
+    std::lock_guard lists(c->listsMutex);
     std::lock_guard lock(c->lock);
+    // Records in use stay counted: they are still the pool's to take back.
+    c->inUseCarry = static_cast<std::ptrdiff_t>(Snapshot(*c).usingCount);
     for (IReference* r : c->unused) doomed.emplace_back(r);
     c->unused.clear();
-    // Records in use stay counted: they are still the pool's to take back.
-    c->acquire = c->release = c->add = c->remove = 0;
+    c->shared = detail::Counts{};
+    for (LocalList* l : c->lists) l->stale.store(true, std::memory_order_release);
   }
+  // This thread's caches let their records go now; other threads' on their next use of the
+  // pool, or when they end.
+  if (ThreadCache* cache = CacheOfThisThread())
+    for (LocalList* list : cache->Lists()) list->Sync();
 }
 
 }  // namespace ruvo::framework

@@ -2,9 +2,15 @@
 // Pool of small records that come and go. A record type implements IReference; Acquire takes
 // a free record of that type or makes one, Release clears it and keeps it for reuse. While a
 // record is in use it belongs to its user; free records belong to the pool, which deletes them
-// in Remove, ClearAll and at exit. Releasing a record twice, or one the pool did not hand out,
-// is refused without touching the pool. Thread-safe: each type has its own lock, and a record
-// carries its own pool state, so the hot path is a short locked push or pop.
+// in Remove, ClearAll and at exit. Releasing a record the pool did not hand out, or one that is
+// free already, is refused without touching the pool.
+//
+// Thread-safe. Each thread keeps a small cache of free records per type, so acquiring and
+// releasing on one thread takes no lock and no locked instruction; batches move between the
+// caches and the type's shared list under the type's lock. A second release is caught when it
+// is ordered after the first (on the same thread, or on threads that synchronise in between);
+// two threads releasing one record at the same moment is a race in the caller, as deleting one
+// object twice would be, and is not arbitrated.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -19,6 +25,7 @@ namespace ruvo::framework {
 
 namespace detail {
 struct PoolCollection;
+struct LocalList;
 }
 
 /// A poolable record.
@@ -34,9 +41,11 @@ class IReference {
 
  private:
   friend class ReferencePool;
+  friend struct detail::LocalList;
   enum PoolState : std::uint8_t { kNotPooled = 0, kInUse = 1, kFree = 2, kReleasing = 3 };
   std::atomic<std::uint8_t> poolState_{kNotPooled};
   detail::PoolCollection* poolHome_ = nullptr;  // the collection that made it
+  IReference* poolNext_ = nullptr;  // the next free record in a thread's cache
 };
 
 /// Counts of one record type's collection.
@@ -76,7 +85,8 @@ class ReferencePool {
     AddImpl(typeid(T), &Make<T>, count);
   }
 
-  /// Deletes up to `count` free records of type T (as many as are free when fewer).
+  /// Deletes up to `count` free records of type T (as many as are free when fewer): this
+  /// thread's cached ones first, then the shared ones; other threads' caches keep theirs.
   template <typename T>
   static void Remove(std::size_t count) {
     CheckType<T>();
@@ -103,7 +113,8 @@ class ReferencePool {
   static std::size_t Count();
 
   /// Deletes every free record of every type and restarts the counters. Records in use stay
-  /// their users' and may still be released afterwards.
+  /// their users' and may still be released afterwards. Records cached by other threads are
+  /// deleted when that thread next uses the pool, or ends; they are no longer counted.
   static void ClearAll();
 
  private:

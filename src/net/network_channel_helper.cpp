@@ -16,7 +16,7 @@ namespace fw = ruvo::framework;
 
 
 void ProtoPacketHandler::Handle(const fw::EventSender&, fw::Packet& packet) {
-  auto* proto = dynamic_cast<ProtoPacket*>(&packet);
+  ProtoPacket* proto = AsProtoPacket(&packet);
   if (proto == nullptr) throw ruvo::InvalidCastError("Packet is not a ProtoPacket.");
   if (OnReceivedPackage) OnReceivedPackage(proto->ProtoID, proto->ProtoData);
 }
@@ -42,7 +42,7 @@ bool ProtoChannelHelperBase::SendHeartBeat() {
 }
 
 bool ProtoChannelHelperBase::Serialize(fw::Packet* packet, fw::MemoryStream& destination) {
-  auto* proto = dynamic_cast<ProtoPacket*>(packet);
+  ProtoPacket* proto = AsProtoPacket(packet);
   if (proto == nullptr) throw ruvo::NullReferenceError("Packet is not a ProtoPacket.");
   PacketCodec::Write(*proto, destination);
   fw::ReferencePool::Release(proto);

@@ -7,6 +7,17 @@
 
 namespace Ruvo::PacketCodec {
 
+namespace {
+
+// The next `count` bytes of `source`, read in place (the caller has checked they are there).
+const std::uint8_t* Take(ruvo::framework::MemoryStream& source, std::int32_t count) noexcept {
+  const std::uint8_t* at = source.Data() + source.Position();
+  source.SetPosition(source.Position() + static_cast<std::size_t>(count));
+  return at;
+}
+
+}  // namespace
+
 void Write(const ProtoPacket& packet, ruvo::framework::MemoryStream& destination) {
   const std::size_t payload = packet.ProtoData.size();
   if (payload > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max() - kProtoIdLength)) {
@@ -24,9 +35,7 @@ void Write(const ProtoPacket& packet, ruvo::framework::MemoryStream& destination
 
 PacketHeader* DecodeStreamHeader(ruvo::framework::MemoryStream& source) {
   if (source.Remaining() < static_cast<std::size_t>(kHeaderLength)) return nullptr;
-  std::uint8_t bytes[kHeaderLength];
-  source.Read(bytes, sizeof bytes);
-  const std::int32_t length = ReadInt32(bytes);
+  const std::int32_t length = ReadInt32(Take(source, kHeaderLength));
   // Every packet holds at least its protocol id.
   if (length < kProtoIdLength) return nullptr;
   auto* header = ruvo::framework::ReferencePool::Acquire<PacketHeader>();
@@ -37,19 +46,16 @@ PacketHeader* DecodeStreamHeader(ruvo::framework::MemoryStream& source) {
 PacketHeader* DecodeDatagramHeader(ruvo::framework::MemoryStream& source) {
   auto* header = ruvo::framework::ReferencePool::Acquire<PacketHeader>();
   if (source.Remaining() >= static_cast<std::size_t>(kHeaderLength)) {
-    std::uint8_t bytes[kHeaderLength];
-    source.Read(bytes, sizeof bytes);
-    header->PacketLength = ReadInt32(bytes);
+    header->PacketLength = ReadInt32(Take(source, kHeaderLength));
   }
   return header;
 }
 
 ProtoPacket* DecodeProtoPacket(ruvo::framework::MemoryStream& source) {
   if (source.Remaining() < static_cast<std::size_t>(kProtoIdLength)) return nullptr;
-  std::uint8_t id[kProtoIdLength];
-  source.Read(id, sizeof id);
+  const std::int16_t id = ReadInt16(Take(source, kProtoIdLength));
   auto* packet = ruvo::framework::ReferencePool::Acquire<ProtoPacket>();
-  packet->ProtoID = ReadInt16(id);
+  packet->ProtoID = id;
   // Copied once, straight from the stream, without zero-filling the payload first.
   const std::uint8_t* at = source.Data() + source.Position();
   packet->ProtoData.assign(at, at + source.Remaining());

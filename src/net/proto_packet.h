@@ -4,6 +4,7 @@
 // are pooled records.
 #include <cstdint>
 #include <functional>
+#include <typeinfo>
 
 #include "core/bytes.h"
 #include "framework/network_packet.h"
@@ -23,6 +24,13 @@ class ProtoPacket final : public ruvo::framework::Packet {
   /// Returning to the pool changes nothing.
   void Clear() override {}
 };
+
+/// `packet` as a ProtoPacket, or null when it is another kind (or null). The class is final,
+/// so comparing the dynamic type is enough and cheaper than a dynamic_cast.
+inline ProtoPacket* AsProtoPacket(ruvo::framework::Packet* packet) noexcept {
+  return packet != nullptr && typeid(*packet) == typeid(ProtoPacket) ? static_cast<ProtoPacket*>(packet)
+                                                                      : nullptr;
+}
 
 /// The decoded 4-byte header: the number of bytes after it.
 class PacketHeader final : public ruvo::framework::IPacketHeader {

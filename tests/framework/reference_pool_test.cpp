@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 #include <vector>
@@ -193,23 +194,72 @@ TEST_F(ReferencePoolTest, WorkerThreadsAcquireAndReleaseConcurrently) {
   EXPECT_EQ(info.unusedCount, info.addCount);
 }
 
-TEST_F(ReferencePoolTest, RacingReleasesOfOneRecordLetExactlyOneThrough) {
-  constexpr int kRounds = 500;
-  for (int i = 0; i < kRounds; ++i) {
-    Record* r = ReferencePool::Acquire<Record>();
-    std::atomic<int> released{0};
-    auto release = [&] { released += ReferencePool::TryRelease(r) ? 1 : 0; };
-    {
-      LogCapture quiet;  // the loser's refusal is logged
-      std::thread a(release), b(release);
-      a.join();
-      b.join();
-    }
-    ASSERT_EQ(released, 1) << "round " << i;
+TEST_F(ReferencePoolTest, RecordsCrossThreadsAndASecondReleaseOnAnotherThreadIsRefused) {
+  // Records made on one thread, released on another (as packets go from the network thread
+  // to the main thread), come back to the first through the shared list, each exactly once.
+  constexpr int kRecords = 200;  // more than a thread caches, so batches are moved
+  std::vector<Record*> records;
+  for (int i = 0; i < kRecords; ++i) records.push_back(ReferencePool::Acquire<Record>());
+  std::thread([&] {
+    for (Record* r : records) ReferencePool::Release(r);
+  }).join();
+  // A second release, ordered after the first by the join, is refused whichever thread tries.
+  int refused = 0;
+  {
+    LogCapture log;
+    std::thread([&] {
+      for (int i = 0; i < 5; ++i) refused += ReferencePool::TryRelease(records[i]) ? 0 : 1;
+    }).join();
+    EXPECT_EQ(log.Count(LogLevel::Error), 5u);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "has been released already"));
   }
-  const auto info = ReferencePool::GetInfo<Record>();
-  EXPECT_EQ(info.releaseCount, static_cast<std::size_t>(kRounds));
+  EXPECT_EQ(refused, 5);
+  EXPECT_THROW(ReferencePool::Release(records[kRecords - 1]), InvalidOperationError);
+
+  // The ended thread handed its cache back: every record is reused, none twice.
+  std::vector<Record*> again;
+  for (int i = 0; i < kRecords; ++i) again.push_back(ReferencePool::Acquire<Record>());
+  std::vector<Record*> a = records, b = again;
+  std::sort(a.begin(), a.end());
+  std::sort(b.begin(), b.end());
+  EXPECT_EQ(a, b);
+  auto info = ReferencePool::GetInfo<Record>();
+  EXPECT_EQ(info.addCount, static_cast<std::size_t>(kRecords));
+  EXPECT_EQ(info.usingCount, static_cast<std::size_t>(kRecords));
+  EXPECT_EQ(info.unusedCount, 0u);
+  for (Record* r : again) ReferencePool::Release(r);
+  info = ReferencePool::GetInfo<Record>();
+  EXPECT_EQ(info.usingCount, 0u);
+  EXPECT_EQ(info.unusedCount, static_cast<std::size_t>(kRecords));
+  EXPECT_EQ(info.releaseCount, info.acquireCount);
+}
+
+TEST_F(ReferencePoolTest, ClearAllReachesRecordsCachedByOtherThreads) {
+  // A worker keeps free records in its cache while it lives; ClearAll on another thread
+  // deletes them (no longer counted at once, destroyed on the worker's next use of the pool).
+  std::atomic<int> step{0};
+  std::thread worker([&] {
+    Counted* c[3];
+    for (auto*& r : c) r = ReferencePool::Acquire<Counted>();
+    for (auto* r : c) ReferencePool::Release(r);
+    step = 1;
+    while (step != 2) std::this_thread::yield();
+    // Next use of the pool: the cleared records go, this one is made anew.
+    ReferencePool::Release(ReferencePool::Acquire<Counted>());
+  });
+  while (step != 1) std::this_thread::yield();
+  EXPECT_EQ(ReferencePool::GetInfo<Counted>().unusedCount, 3u);
+  EXPECT_EQ(Counted::alive, 3);
+  ReferencePool::ClearAll();
+  auto info = ReferencePool::GetInfo<Counted>();
+  EXPECT_EQ(info.unusedCount, 0u);
+  EXPECT_EQ(info.addCount, 0u);
+  step = 2;
+  worker.join();
+  EXPECT_EQ(Counted::alive, 1);
+  info = ReferencePool::GetInfo<Counted>();
   EXPECT_EQ(info.unusedCount, 1u);
+  EXPECT_EQ(info.addCount, 1u);
   EXPECT_EQ(info.usingCount, 0u);
 }
 
