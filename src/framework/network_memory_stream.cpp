@@ -52,6 +52,12 @@ void MemoryStream::SetLength(std::size_t length) {
   if (position_ > length) position_ = length;
 }
 
+void MemoryStream::Reserve(std::size_t capacity) {
+  Own();
+  data_.reserve(capacity);
+  view_ = data_.data();
+}
+
 std::size_t MemoryStream::Read(std::uint8_t* out, std::size_t count) noexcept {
   const std::size_t n = std::min(count, Remaining());
   if (n > 0) std::memcpy(out, view_ + position_, n);

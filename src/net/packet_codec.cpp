@@ -29,6 +29,8 @@ void Write(const ProtoPacket& packet, ruvo::framework::MemoryStream& destination
       static_cast<std::uint8_t>(length >> 24), static_cast<std::uint8_t>(length >> 16),
       static_cast<std::uint8_t>(length >> 8),  static_cast<std::uint8_t>(length),
       static_cast<std::uint8_t>(id >> 8),      static_cast<std::uint8_t>(id)};
+  // One allocation for the whole frame, not one for the header and another for the payload.
+  destination.Reserve(destination.Position() + sizeof head + payload);
   destination.Write(head, sizeof head);
   if (payload > 0) destination.Write(packet.ProtoData.data(), payload);
 }

@@ -32,6 +32,20 @@ TEST(NetworkMemoryStreamTest, WritesOverwriteThenExtend) {
   EXPECT_EQ(s.Length(), 0u);
 }
 
+TEST(NetworkMemoryStreamTest, ReservedRoomTakesWritesWithoutMovingTheBytes) {
+  MemoryStream s(Bytes{1, 2});
+  s.SetPosition(2);
+  s.Reserve(2 + 100);
+  const std::uint8_t* at = s.Data();
+  const Bytes more(100, 9);
+  s.Write(more.data(), 60);
+  s.Write(more.data(), 40);
+  EXPECT_EQ(s.Data(), at);
+  ASSERT_EQ(s.Length(), 102u);
+  EXPECT_EQ(s.Data()[1], 2);
+  EXPECT_EQ(s.Data()[101], 9);
+}
+
 TEST(NetworkMemoryStreamTest, AViewReadsInPlaceAndCopiesBeforeWriting) {
   Bytes source = {4, 5, 6};
   MemoryStream view = MemoryStream::View(source.data(), source.size());
