@@ -54,7 +54,9 @@ void MemoryStream::SetLength(std::size_t length) {
 
 void MemoryStream::Reserve(std::size_t capacity) {
   Own();
-  data_.reserve(capacity);
+  // Grown geometrically: a stream that packets are appended to reserves a little more each
+  // time, and exact growth would copy the whole stream every time.
+  if (capacity > data_.capacity()) data_.reserve(std::max(capacity, data_.capacity() * 2));
   view_ = data_.data();
 }
 

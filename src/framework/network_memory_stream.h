@@ -38,7 +38,8 @@ class MemoryStream {
   std::size_t Remaining() const noexcept { return length_ - position_; }
   /// Cuts or zero-extends the stream to `length`; the position stays within it.
   void SetLength(std::size_t length);
-  /// Makes room for `capacity` bytes in all, so that writes up to it allocate nothing.
+  /// Makes room for at least `capacity` bytes in all, so that writes up to it allocate
+  /// nothing; repeated calls grow the room geometrically.
   void Reserve(std::size_t capacity);
 
   /// Copies up to `count` bytes from the position into `out` and advances; returns how many.

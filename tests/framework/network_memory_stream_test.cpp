@@ -44,6 +44,20 @@ TEST(NetworkMemoryStreamTest, ReservedRoomTakesWritesWithoutMovingTheBytes) {
   ASSERT_EQ(s.Length(), 102u);
   EXPECT_EQ(s.Data()[1], 2);
   EXPECT_EQ(s.Data()[101], 9);
+
+  // Packets appended one after another, each reserving its own room: the stream moves a
+  // logarithmic number of times, not once per packet.
+  MemoryStream frames;
+  int moves = 0;
+  const std::uint8_t* last = nullptr;
+  for (int i = 0; i < 4096; ++i) {
+    frames.Reserve(frames.Length() + 10);
+    frames.Write(more.data(), 10);
+    if (frames.Data() != last) ++moves;
+    last = frames.Data();
+  }
+  EXPECT_EQ(frames.Length(), 40960u);
+  EXPECT_LE(moves, 16);
 }
 
 TEST(NetworkMemoryStreamTest, AViewReadsInPlaceAndCopiesBeforeWriting) {
