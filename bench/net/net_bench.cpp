@@ -43,7 +43,7 @@ double Seconds(Clock::time_point t0) {
   return std::chrono::duration<double>(Clock::now() - t0).count();
 }
 
-double g_case = 0.5;  // seconds per case
+double g_case = 0.5;  // seconds per case (per round where a case runs in rounds)
 
 std::atomic<std::uint64_t> g_sink{0};  // keeps the measured work from being optimised away
 
@@ -267,12 +267,21 @@ Rate UdpRaw(std::size_t size, bool batched) {
   return {static_cast<double>(received) / s, 100.0 * static_cast<double>(received) / static_cast<double>(sent)};
 }
 
-void Udp() {
-  std::printf("UDP echo, datagrams/s (delivered %%), %d in flight\n", kInFlight);
+// The better of two rates: the one that delivered more datagrams per second.
+Rate Best(const Rate& a, const Rate& b) { return a.perSecond >= b.perSecond ? a : b; }
+
+void Udp(int rounds) {
+  std::printf("UDP echo, datagrams/s (delivered %%), %d in flight, best of %d interleaved rounds\n",
+              kInFlight, rounds);
   for (std::size_t size : {64u, 1400u, 10240u}) {
-    const Rate channel = UdpChannel(size);
-    const Rate raw = UdpRaw(size, false);
-    const Rate mmsg = UdpRaw(size, true);
+    // The three run in turn, several times over, so that a burst of other load on the machine
+    // hits all of them alike instead of deciding the ratio.
+    Rate channel{0, 0}, raw{0, 0}, mmsg{0, 0};
+    for (int r = 0; r < rounds; ++r) {
+      channel = Best(channel, UdpChannel(size));
+      raw = Best(raw, UdpRaw(size, false));
+      mmsg = Best(mmsg, UdpRaw(size, true));
+    }
     std::printf("  %6zu B  channel %9.0f (%5.1f)  raw %9.0f (%5.1f)  mmsg %9.0f (%5.1f)  channel/raw %4.2f\n",
                 size, channel.perSecond, channel.delivered, raw.perSecond, raw.delivered,
                 mmsg.perSecond, mmsg.delivered, channel.perSecond / raw.perSecond);
@@ -435,7 +444,7 @@ int main(int argc, char** argv) {
   Syscall();
   PoolPair();
   if (runs("framing")) Framing();
-  if (runs("udp")) Udp();
+  if (runs("udp")) Udp(g_case < 0.5 ? 1 : 5);
   if (runs("tcp")) Tcp();
   return 0;
 }

@@ -2,8 +2,13 @@
 
 #include <asio/ip/udp.hpp>
 #include <asio/post.hpp>
+#if defined(__linux__)
+#include <sys/socket.h>
+#endif
+
+#include <algorithm>
 #include <array>
-#include <deque>
+#include <cerrno>
 #include <mutex>
 #include <utility>
 
@@ -72,24 +77,24 @@ class UdpTransport : public std::enable_shared_from_this<UdpTransport> {
 
  private:
   static constexpr int kReceiveBatch = 64;  // datagrams taken per wake-up, for fairness
+  static constexpr std::size_t kSendBatch = 64;  // datagrams per system call
 
-  // Sends what is queued until the queue is empty or the socket would block.
+  // Sends what is queued until the queue is empty or the socket would block. The queue is
+  // taken whole, and its datagrams go out in batches of one system call each.
   void SendNext() {
     while (!closed_) {
-      if (!hasActive_) {
+      if (next_ == outgoing_.size()) {
+        outgoing_.clear();
+        next_ = 0;
         std::lock_guard lock(txMutex_);
         if (tx_.empty()) {
           sending_ = false;
           return;
         }
-        active_ = std::move(tx_.front());
-        tx_.pop_front();
-        position_ = 0;
-        hasActive_ = true;
+        outgoing_.swap(tx_);
       }
       std::error_code ec;
-      const std::size_t n = socket_.send_to(
-          asio::buffer(active_.data() + position_, active_.size() - position_), destination_, 0, ec);
+      const std::size_t sent = SendBatch(ec);
       if (ec == asio::error::would_block || ec == asio::error::try_again) {
         socket_.async_wait(asio::socket_base::wait_write,
                            [self = shared_from_this()](const std::error_code& wec) {
@@ -97,18 +102,50 @@ class UdpTransport : public std::enable_shared_from_this<UdpTransport> {
                            });
         return;
       }
-      if (ec || n == 0) {
-        // The channel stays active: the next datagram is tried.
-        link_->PostError(generation_, fw::NetworkErrorCode::SendError, ec ? ec.value() : 0,
-                         ec ? ec.message() : std::string("No bytes sent."), false);
-        hasActive_ = false;
-        continue;
+      if (sent > 0) link_->AddSent(static_cast<std::int32_t>(sent));
+      next_ += sent;
+      if (ec) {
+        // The datagram that failed is dropped; the channel stays active and tries the next.
+        link_->PostError(generation_, fw::NetworkErrorCode::SendError, ec.value(), ec.message(),
+                         false);
+        ++next_;
       }
-      position_ += n;
-      if (position_ < active_.size()) continue;
-      link_->AddSent(1);
-      hasActive_ = false;
     }
+  }
+
+  // Sends datagrams from outgoing_[next_] on; returns how many went out before the first
+  // failure, which is left in `ec`.
+  std::size_t SendBatch(std::error_code& ec) {
+    const std::size_t count = std::min<std::size_t>(kSendBatch, outgoing_.size() - next_);
+#if defined(__linux__)
+    mmsghdr messages[kSendBatch];
+    iovec parts[kSendBatch];
+    for (std::size_t i = 0; i < count; ++i) {
+      std::vector<std::uint8_t>& datagram = outgoing_[next_ + i];
+      parts[i] = iovec{datagram.data(), datagram.size()};
+      messages[i] = mmsghdr{};
+      messages[i].msg_hdr.msg_name = destination_.data();
+      messages[i].msg_hdr.msg_namelen = static_cast<socklen_t>(destination_.size());
+      messages[i].msg_hdr.msg_iov = &parts[i];
+      messages[i].msg_hdr.msg_iovlen = 1;
+    }
+    int sent;
+    do {
+      sent = ::sendmmsg(socket_.native_handle(), messages, static_cast<unsigned>(count), MSG_DONTWAIT);
+    } while (sent < 0 && errno == EINTR);
+    if (sent < 0) {
+      ec = std::error_code(errno, asio::error::get_system_category());
+      return 0;
+    }
+    return static_cast<std::size_t>(sent);
+#else
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::vector<std::uint8_t>& datagram = outgoing_[next_ + i];
+      socket_.send_to(asio::buffer(datagram), destination_, 0, ec);
+      if (ec) return i;
+    }
+    return count;
+#endif
   }
 
   void OnReceive(const std::error_code& ec, std::size_t n) {
@@ -204,11 +241,10 @@ class UdpTransport : public std::enable_shared_from_this<UdpTransport> {
   asio::ip::udp::endpoint from_;
 
   std::mutex txMutex_;  // guards tx_ and sending_
-  std::deque<std::vector<std::uint8_t>> tx_;
+  std::vector<std::vector<std::uint8_t>> tx_;
   bool sending_ = false;
-  std::vector<std::uint8_t> active_;  // the datagram being sent
-  std::size_t position_ = 0;
-  bool hasActive_ = false;
+  std::vector<std::vector<std::uint8_t>> outgoing_;  // taken from tx_, sent from next_ on
+  std::size_t next_ = 0;
   std::vector<fw::NetworkInbound> batch_;
 };
 

@@ -97,6 +97,28 @@ TEST_F(UdpChannelTest, EchoesAndDeliversEachDatagramAsOnePacket) {
   EXPECT_TRUE(errorsSeen_.empty());
 }
 
+TEST_F(UdpChannelTest, AFrameOfManyMessagesGoesOutWholeAndInOrder) {
+  // More than one system call's batch, queued in a single frame.
+  constexpr int kMessages = 150;
+  UdpTestServer server([](UdpPeer& peer) {
+    for (int i = 0; i < kMessages; ++i) {
+      ByteVector d;
+      if (!peer.Receive(d)) return;
+      peer.Reply(d);
+    }
+  });
+  channel_->Connect("127.0.0.1", server.Port());
+  for (int i = 0; i < kMessages; ++i)
+    helper_->SendMessage(static_cast<std::int16_t>(i), Bytes(static_cast<std::size_t>(i), 0x44));
+  ASSERT_TRUE(PumpUntil([this] { return received_.size() >= static_cast<std::size_t>(kMessages); }));
+  for (int i = 0; i < kMessages; ++i) {
+    EXPECT_EQ(received_[static_cast<std::size_t>(i)].first, i);
+    EXPECT_EQ(received_[static_cast<std::size_t>(i)].second.size(), static_cast<std::size_t>(i));
+  }
+  EXPECT_EQ(channel_->SentPacketCount(), kMessages);
+  EXPECT_TRUE(errorsSeen_.empty());
+}
+
 TEST_F(UdpChannelTest, OddDatagramsDoNotStopReceiving) {
   UdpTestServer server([](UdpPeer& peer) {
     ByteVector hello;
