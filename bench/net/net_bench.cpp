@@ -15,6 +15,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -139,13 +140,14 @@ std::uint16_t PortOf(int fd) {
   return ntohs(a.sin_port);
 }
 
-int BoundUdp() {
+// A bound datagram socket with `buffer` bytes of socket buffer each way (the echo's are large,
+// so that it drops nothing; a raw client gets what the channel asks for its own socket).
+int BoundUdp(int buffer = 4 << 20) {
   const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
   sockaddr_in a = Loopback(0);
   ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  const int big = 4 << 20;
-  ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &big, sizeof big);
-  ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &big, sizeof big);
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer);
+  ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &buffer, sizeof buffer);
   return fd;
 }
 
@@ -186,41 +188,67 @@ struct UdpEcho {
   std::thread thread;
 };
 
-constexpr int kInFlight = 128;
+constexpr std::uint64_t kInFlight = 128;
 
 struct Rate {
   double perSecond;
   double delivered;  // percent
 };
 
+// Datagrams in flight, with those lost written off: a datagram dropped on the way would hold
+// its place in the window for ever, and enough of them would stall the run.
+struct Window {
+  std::uint64_t sent = 0, received = 0;
+  // How many may be sent now.
+  std::uint64_t Room() {
+    const auto now = Clock::now();
+    if (received != seen_) {
+      seen_ = received;
+      progress_ = now;
+    }
+    const std::uint64_t settled = received + lost_;
+    std::uint64_t flying = sent > settled ? sent - settled : 0;
+    if (flying >= kInFlight && now - progress_ > std::chrono::milliseconds(20)) {
+      lost_ = sent - received;  // nothing came back for a while: what is out is gone
+      progress_ = now;
+      flying = 0;
+    }
+    return flying >= kInFlight ? 0 : kInFlight - flying;
+  }
+  Rate Over(double seconds) const {
+    return {static_cast<double>(received) / seconds,
+            100.0 * static_cast<double>(received) / static_cast<double>(std::max<std::uint64_t>(sent, 1))};
+  }
+
+ private:
+  std::uint64_t lost_ = 0, seen_ = 0;
+  Clock::time_point progress_ = Clock::now();
+};
+
 Rate UdpChannel(std::size_t size) {
   UdpEcho echo;
   Scene scene;
   auto helper = std::make_shared<Ruvo::NetworkUdpChannelHelper>();
-  std::uint64_t received = 0, sent = 0;
-  helper->OnReceive = [&received](std::int32_t, const Bytes&) { ++received; };
+  Window w;
+  helper->OnReceive = [&w](std::int32_t, const Bytes&) { ++w.received; };
   auto* channel = scene.network->CreateNetworkChannel("udp", fw::ServiceType::UDP, helper);
   channel->Connect("127.0.0.1", echo.port);
   const Bytes payload(size - 6, 1);
   const auto t0 = Clock::now();
   while (Seconds(t0) < g_case) {
-    while (sent - received < kInFlight) {
-      helper->SendMessage(1, payload);
-      ++sent;
-    }
-    const std::uint64_t before = received;
+    for (std::uint64_t n = w.Room(); n > 0; --n, ++w.sent) helper->SendMessage(1, payload);
+    const std::uint64_t before = w.received;
     scene.engine.Step(1.0f / 60);
     // A frame that brought nothing gives the core away, as the raw loop does in poll(): on a
     // small machine a spinning main thread would starve the network thread it waits for.
-    if (received == before) std::this_thread::yield();
+    if (w.received == before) std::this_thread::yield();
   }
-  const double s = Seconds(t0);
-  return {static_cast<double>(received) / s, 100.0 * static_cast<double>(received) / static_cast<double>(sent)};
+  return w.Over(Seconds(t0));
 }
 
 Rate UdpRaw(std::size_t size, bool batched) {
   UdpEcho echo;
-  const int fd = BoundUdp();
+  const int fd = BoundUdp(Ruvo::UdpNetworkChannel::kSocketBufferBytes);
   sockaddr_in to = Loopback(echo.port);
   ::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to);
   std::vector<std::uint8_t> out(size, 1), in(65536);
@@ -228,11 +256,11 @@ Rate UdpRaw(std::size_t size, bool batched) {
   std::vector<std::vector<std::uint8_t>> inb(kBatch, std::vector<std::uint8_t>(65536));
   mmsghdr msgs[kBatch];
   iovec iov[kBatch];
-  std::uint64_t sent = 0, received = 0;
+  Window w;
   const auto t0 = Clock::now();
   while (Seconds(t0) < g_case) {
     if (batched) {
-      const int want = static_cast<int>(std::min<std::uint64_t>(kBatch, kInFlight - (sent - received)));
+      const int want = static_cast<int>(std::min<std::uint64_t>(kBatch, w.Room()));
       for (int i = 0; i < want; ++i) {
         iov[i] = {out.data(), out.size()};
         msgs[i] = {};
@@ -241,7 +269,7 @@ Rate UdpRaw(std::size_t size, bool batched) {
       }
       if (want > 0) {
         const int n = ::sendmmsg(fd, msgs, static_cast<unsigned>(want), 0);
-        if (n > 0) sent += static_cast<std::uint64_t>(n);
+        if (n > 0) w.sent += static_cast<std::uint64_t>(n);
       }
       for (int i = 0; i < kBatch; ++i) {
         iov[i] = {inb[i].data(), inb[i].size()};
@@ -252,19 +280,19 @@ Rate UdpRaw(std::size_t size, bool batched) {
       pollfd p{fd, POLLIN, 0};
       if (::poll(&p, 1, 1) > 0) {
         const int n = ::recvmmsg(fd, msgs, kBatch, MSG_DONTWAIT, nullptr);
-        if (n > 0) received += static_cast<std::uint64_t>(n);
+        if (n > 0) w.received += static_cast<std::uint64_t>(n);
       }
     } else {
-      while (sent - received < kInFlight && ::send(fd, out.data(), out.size(), 0) > 0) ++sent;
+      for (std::uint64_t n = w.Room(); n > 0 && ::send(fd, out.data(), out.size(), 0) > 0; --n) ++w.sent;
       pollfd p{fd, POLLIN, 0};
       if (::poll(&p, 1, 1) > 0) {
-        while (::recv(fd, in.data(), in.size(), MSG_DONTWAIT) > 0) ++received;
+        while (::recv(fd, in.data(), in.size(), MSG_DONTWAIT) > 0) ++w.received;
       }
     }
   }
-  const double s = Seconds(t0);
+  const Rate rate = w.Over(Seconds(t0));
   ::close(fd);
-  return {static_cast<double>(received) / s, 100.0 * static_cast<double>(received) / static_cast<double>(sent)};
+  return rate;
 }
 
 // The better of two rates: the one that delivered more datagrams per second.
@@ -272,7 +300,7 @@ Rate Best(const Rate& a, const Rate& b) { return a.perSecond >= b.perSecond ? a 
 
 void Udp(int rounds) {
   std::printf("UDP echo, datagrams/s (delivered %%), %d in flight, best of %d interleaved rounds\n",
-              kInFlight, rounds);
+              static_cast<int>(kInFlight), rounds);
   for (std::size_t size : {64u, 1400u, 10240u}) {
     // The three run in turn, several times over, so that a burst of other load on the machine
     // hits all of them alike instead of deciding the ratio.

@@ -220,7 +220,7 @@ void NetworkChannel::ProcessSend() {
   if (sendQueue_.empty()) return;
   std::vector<Packet*> queue;
   queue.swap(sendQueue_);
-  MemoryStream stream;
+  MemoryStream stream(link_->TakeBuffer());
   std::int32_t inStream = 0;
   for (std::size_t i = 0; i < queue.size(); ++i) {
     Packet* packet = queue[i];
@@ -246,6 +246,7 @@ void NetworkChannel::ProcessSend() {
     ++inStream;
     if (!CoalescesPackets()) {
       SendKind(stream.Take(), 1);
+      stream = MemoryStream(link_->TakeBuffer());
       inStream = 0;
     }
   }

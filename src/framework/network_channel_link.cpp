@@ -36,6 +36,27 @@ void NetworkChannelLink::Post(std::vector<NetworkInbound>& items) {
   items.clear();
 }
 
+void NetworkChannelLink::RecycleBuffers(std::vector<std::vector<std::uint8_t>>& buffers) {
+  {
+    std::lock_guard lock(buffersMutex_);
+    for (auto& b : buffers) {
+      if (buffers_.size() >= kKeptBuffers) break;
+      if (b.capacity() == 0 || b.capacity() > kKeptBufferBytes) continue;
+      b.clear();
+      buffers_.push_back(std::move(b));
+    }
+  }
+  buffers.clear();  // what was not kept is freed here, outside the lock
+}
+
+std::vector<std::uint8_t> NetworkChannelLink::TakeBuffer() {
+  std::lock_guard lock(buffersMutex_);
+  if (buffers_.empty()) return {};
+  std::vector<std::uint8_t> b = std::move(buffers_.back());
+  buffers_.pop_back();
+  return b;
+}
+
 void NetworkChannelLink::PostError(std::uint64_t generation, NetworkErrorCode code,
                                    std::int32_t socketError, std::string message, bool closes) {
   NetworkInbound item;

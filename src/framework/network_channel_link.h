@@ -61,7 +61,14 @@ class NetworkChannelLink {
   /// Packets waiting in the inbox.
   std::int32_t PendingPackets() const noexcept { return pending_.load(); }
 
+  /// Hands sent buffers back for the next packets to be serialised into, so that steady
+  /// sending reuses warm memory instead of allocating (any thread). Empties `buffers`; keeps
+  /// a few, and none that is very large.
+  void RecycleBuffers(std::vector<std::vector<std::uint8_t>>& buffers);
+
   // Main thread.
+  /// An empty buffer to serialise into: a recycled one with its room kept, or a new one.
+  std::vector<std::uint8_t> TakeBuffer();
   /// Takes everything posted so far, in order.
   void TakeInbox(std::vector<NetworkInbound>& out);
   /// Marks `count` packets taken from the inbox as handled.
@@ -78,6 +85,11 @@ class NetworkChannelLink {
   std::atomic<std::int32_t> sent_{0};
   std::atomic<std::int32_t> received_{0};
   std::atomic<std::int32_t> pending_{0};
+
+  static constexpr std::size_t kKeptBuffers = 128;
+  static constexpr std::size_t kKeptBufferBytes = std::size_t{1} << 20;
+  std::mutex buffersMutex_;
+  std::vector<std::vector<std::uint8_t>> buffers_;
 };
 
 }  // namespace ruvo::framework

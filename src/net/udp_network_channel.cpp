@@ -41,6 +41,12 @@ class UdpTransport : public std::enable_shared_from_this<UdpTransport> {
                                       0);
     socket_.bind(any, ec);
     if (ec) return false;
+    // Larger buffers are a wish, not a need: the system caps them, and a refusal is no failure.
+    std::error_code ignored;
+    socket_.set_option(asio::socket_base::receive_buffer_size(UdpNetworkChannel::kSocketBufferBytes),
+                       ignored);
+    socket_.set_option(asio::socket_base::send_buffer_size(UdpNetworkChannel::kSocketBufferBytes),
+                       ignored);
     // Sends and receives are tried at once and only wait when the socket would block.
     socket_.non_blocking(true, ec);
     if (ec) return false;
@@ -84,7 +90,7 @@ class UdpTransport : public std::enable_shared_from_this<UdpTransport> {
   void SendNext() {
     while (!closed_) {
       if (next_ == outgoing_.size()) {
-        outgoing_.clear();
+        link_->RecycleBuffers(outgoing_);
         next_ = 0;
         std::lock_guard lock(txMutex_);
         if (tx_.empty()) {

@@ -27,6 +27,10 @@ class UdpNetworkChannel final : public ruvo::framework::NetworkChannel {
  public:
   /// Bytes of the largest datagram received whole.
   static constexpr std::size_t kReceiveBufferSize = 10240;
+  /// Socket buffer asked for in each direction (the system may grant less). The usual default
+  /// of about 200 KiB holds only some twenty full datagrams, so a burst of replies would be
+  /// dropped before the network thread gets to read them.
+  static constexpr int kSocketBufferBytes = 1 << 20;
 
   UdpNetworkChannel(std::string name,
                     std::shared_ptr<ruvo::framework::INetworkChannelHelper> helper,
