@@ -4,8 +4,9 @@
 // table, to tell the structure's share from the map's. One seeded workload per size and delay
 // spread, run on all of them back to back; each figure is the best of a few repetitions.
 //
-//   ruvo_timer_bench [--quick] [--size N]
-//     --quick: sizes up to 100 000, one repetition each; --size N: only n = N
+//   ruvo_timer_bench [--quick] [--size N] [--one-shot]
+//     --quick: sizes up to 100 000, one repetition each; --size N: only n = N;
+//     --one-shot: only the one-shot table, for quick iteration (no targets are judged)
 //
 // Exit status 1 when they did not all fire the same timers.
 #include <malloc.h>
@@ -298,10 +299,13 @@ double lateFrameNs(int n) {
 
 int main(int argc, char** argv) {
   bool quick = false;
+  bool oneShotOnly = false;
   int onlySize = 0;
   for (int a = 1; a < argc; ++a) {
     if (std::strcmp(argv[a], "--quick") == 0) {
       quick = true;
+    } else if (std::strcmp(argv[a], "--one-shot") == 0) {
+      oneShotOnly = true;
     } else if (std::strcmp(argv[a], "--size") == 0 && a + 1 < argc) {
       onlySize = std::atoi(argv[++a]);
       if (onlySize <= 0) {
@@ -309,7 +313,7 @@ int main(int argc, char** argv) {
         return 2;
       }
     } else {
-      std::fprintf(stderr, "usage: %s [--quick] [--size N]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--quick] [--size N] [--one-shot]\n", argv[0]);
       return 2;
     }
   }
@@ -401,6 +405,14 @@ int main(int argc, char** argv) {
                 r.shared.add / r.wheel.add, r.shared.total / r.wheel.total);
   }
 
+  auto finish = [&] {
+    std::printf("\nFired timers %s; run time %.1f s\n",
+                ok ? "identical in all four (and in deadline order)" : "DIFFER",
+                nsSince(started) / 1e9);
+    return ok ? 0 : 1;
+  };
+  if (oneShotOnly) return finish();
+
   std::printf(
       "\nPeriodic: handlers return 20..2000 ms, 10 s of frames (floor: the same calls from a "
       "loop).\nIdle frame: a 1/60 s frame with nothing due, timers 1-3 h out. Late frame: one 1 s "
@@ -454,8 +466,5 @@ int main(int argc, char** argv) {
   }
   std::printf("  idle frame, n=%d against n=%d: %.2fx (independent of n: about 1x)\n",
               sizes.back(), sizes.front(), idleWheel.back() / idleWheel.front());
-  std::printf("\nFired timers %s; run time %.1f s\n",
-              ok ? "identical in all four (and in deadline order)" : "DIFFER",
-              nsSince(started) / 1e9);
-  return ok ? 0 : 1;
+  return finish();
 }

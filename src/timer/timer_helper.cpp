@@ -44,11 +44,13 @@ void TimerHelper::init() {
   auto dropped = takeAllTimers();
   jiffies_sec = jiffies_msec * 0.001f;  // single precision: slightly more than 0.02
   wheels = std::move(built);
+  mSlotBlocks.clear();  // no slot holds a block any more
 }
 
 void TimerHelper::release() {
   auto dropped = takeAllTimers();
   wheels.reset();
+  mSlotBlocks.clear();
 }
 
 void TimerHelper::Reset() {
@@ -70,46 +72,38 @@ TimerHelper::Nodes TimerHelper::takeAllTimers() {
   mapSnTimer.clear();
   executeTimers.clear();
   mExecuteHead = 0;
-  mCascade.clear();
   mSlotted = 0;
   ++mGeneration;
   return nodes;
 }
 
-int TimerHelper::add(int delay, int cycle, TimerHandler handler) {
+int TimerHelper::add(int delay, int /*cycle: the handler's result decides*/, TimerHandler handler) {
   if (!wheels) [[unlikely]]
     requireReady("add");
   if (!handler) [[unlikely]]
     throw ruvo::NullReferenceError("TimerHelper.add: the handler is empty");
   const int64_t deadline = static_cast<int64_t>(delay) + mNowMsec;
-  const uint16_t slot = slotFor(deadline);
-  Slot& s = slotOf(slot);
-  std::vector<uint32_t>& list = s.timers;
-  // Everything that can throw comes before the first change of state; growing is rare.
-  if (list.size() == list.capacity()) [[unlikely]]
-    list.reserve(std::max<std::size_t>(8, list.size() * 2));
+  const auto [slot, s] = slotFor(deadline);
+  // Everything that can throw comes before the first change of state.
+  s.timers.reserveOne(mSlotBlocks);
   const int sn = nextSn != INT_MAX && !mSnWrapped ? nextSn + 1 : nextWrappedSerial();
   mapSnTimer.reserveFor(sn);
-  const auto pos = static_cast<uint32_t>(list.size());
   uint32_t i = mFreeList;
   if (i == kNil) {
     mNodes.reserveOne();
     // A fresh record is built in place with its values: its memory is written once.
-    i = mNodes.emplace(deadline, sn, cycle, pos, slot, false, std::move(handler));
+    i = mNodes.emplace(deadline, sn, slot, std::move(handler));
   } else {
     Timer& t = node(i);
-    mFreeList = t.pos;
+    mFreeList = t.nextFree;
     t.deadline = deadline;
     t.sn = sn;
-    t.cycle = cycle;
-    t.pos = pos;
     t.container = slot;
-    t.deleted = false;
     t.handler = std::move(handler);
   }
   nextSn = sn;
   mapSnTimer.insert(sn, i);
-  list.push_back(i);
+  s.timers.push(i);
   ++s.live;
   ++mSlotted;
   return sn;
@@ -128,21 +122,21 @@ void TimerHelper::del(int sn) {
   if (i == detail::SerialTable::kNone) return;
   mapSnTimer.erase(sn);
   Timer& t = node(i);
-  switch (t.container) {
-    case kRunning:
-      // Its handler is on the stack; the firing step drops it when the handler returns.
-      t.deleted = true;
-      return;
-    case kStranded:
-      break;
-    case kInExecute:
-      executeTimers[t.pos] = kNil;
-      break;
-    default:
-      unlinkFromSlot(i, t.container);
-      break;
+  const uint16_t where = t.container;
+  if (where == kRunning) {
+    // Its handler is on the stack; the firing step drops it when the handler returns.
+    t.container = kRunningDeleted;
+    return;
   }
-  freeNode(i);
+  if (where == kStranded) {
+    freeNode(i);
+    return;
+  }
+  // Listed in a slot or the execute list, which gives the record back when it reaches it.
+  TimerHandler dying = std::move(t.handler);
+  t.container = kDeleted;
+  if (where != kInExecute) leaveSlot(where);
+  // `dying` is destroyed here, once the clock is consistent again.
 }
 
 void TimerHelper::tick(float deltaTime) {
@@ -163,8 +157,6 @@ void TimerHelper::tick(float deltaTime) {
     // A handler error cut the last firing step short: drop the entries it had called.
     executeTimers.erase(executeTimers.begin(),
                         executeTimers.begin() + static_cast<std::ptrdiff_t>(mExecuteHead));
-    for (std::size_t k = 0; k < executeTimers.size(); ++k)
-      if (executeTimers[k] != kNil) node(executeTimers[k]).pos = static_cast<uint32_t>(k);
     mExecuteHead = 0;
   }
   advanceClock(deltaTime);
@@ -218,52 +210,49 @@ int64_t TimerHelper::countJiffies(float deltaTime) {
 
 // ---- wheels --------------------------------------------------------------------------------
 
-void TimerHelper::link(uint32_t i, int64_t deadline, uint16_t slot) {
-  Slot& s = slotOf(slot);
+void TimerHelper::link(uint32_t i, int64_t deadline, SlotRef to) {
   Timer& t = node(i);
   t.deadline = deadline;
-  t.container = slot;
-  t.pos = static_cast<uint32_t>(s.timers.size());
-  s.timers.push_back(i);
-  ++s.live;
+  t.container = to.container;
+  to.slot.timers.reserveOne(mSlotBlocks);
+  to.slot.timers.push(i);
+  ++to.slot.live;
   ++mSlotted;
 }
 
-void TimerHelper::unlinkFromSlot(uint32_t i, uint16_t slot) {
+void TimerHelper::leaveSlot(uint16_t slot) {
   Slot& s = slotOf(slot);
-  s.timers[node(i).pos] = kNil;
   --s.live;
   --mSlotted;
   if (s.timers.size() < 64 || s.live * 2 >= s.timers.size()) return;
-  // More holes than timers: close them up, keeping the placement order.
-  std::size_t out = 0;
-  for (const uint32_t j : s.timers) {
-    if (j == kNil) continue;
-    node(j).pos = static_cast<uint32_t>(out);
-    s.timers[out++] = j;
-  }
-  s.timers.resize(out);
+  // More deleted entries than live ones: give their records back, keeping the placement order.
+  s.timers.keepIf(mSlotBlocks, [this](uint32_t j) {
+    if (node(j).container != kDeleted) return true;
+    reclaim(j);
+    return false;
+  });
 }
 
 void TimerHelper::runJiffy() {
   Wheel& first = wheels[0];
   Slot& taken = first.vecDial[first.head];
   ++first.head;
-  if (taken.live > 0) {
-    const std::vector<uint32_t>& list = taken.timers;
-    for (std::size_t k = 0; k < list.size(); ++k) {
-      prefetch(list, k + 8);
-      const uint32_t i = list[k];
-      if (i == kNil) continue;
+  taken.timers.forEachRun([this](const uint32_t* timers, std::size_t count) {
+    for (std::size_t k = 0; k < count; ++k) {
+      prefetch(timers, count, k + 8);
+      const uint32_t i = timers[k];
       Timer& t = node(i);
+      if (t.container == kDeleted) {
+        reclaim(i);
+        continue;
+      }
       t.container = kInExecute;
-      t.pos = static_cast<uint32_t>(executeTimers.size());
       executeTimers.push_back(i);
     }
-    mSlotted -= taken.live;
-    taken.live = 0;
-  }
-  taken.timers.clear();
+  });
+  mSlotted -= taken.live;
+  taken.live = 0;
+  taken.timers.clear(mSlotBlocks);
   // Cascade: a wheel that went round takes the next slot of the coarser one, whose timers are
   // placed again by their own deadlines and so move into finer wheels.
   for (int w = 0; w < kWheelCount && wheels[w].head == kDialScale; ++w) {
@@ -272,20 +261,23 @@ void TimerHelper::runJiffy() {
     Wheel& coarser = wheels[w + 1];
     Slot& source = coarser.vecDial[coarser.head];
     ++coarser.head;
-    if (source.live == 0) {
-      source.timers.clear();
-      continue;
-    }
+    if (source.timers.empty()) continue;
     // Detach the slot first: a timer may be placed back into the same slot index.
-    mCascade.swap(source.timers);
+    detail::BlockList cascade = std::exchange(source.timers, detail::BlockList{});
     mSlotted -= source.live;
     source.live = 0;
-    for (std::size_t k = 0; k < mCascade.size(); ++k) {
-      prefetch(mCascade, k + 8);
-      const uint32_t i = mCascade[k];
-      if (i != kNil) place(i, node(i).deadline);
-    }
-    mCascade.clear();
+    cascade.forEachRun([this](const uint32_t* timers, std::size_t count) {
+      for (std::size_t k = 0; k < count; ++k) {
+        prefetch(timers, count, k + 8);
+        const uint32_t i = timers[k];
+        if (node(i).container == kDeleted) {
+          reclaim(i);
+        } else {
+          place(i, node(i).deadline);
+        }
+      }
+    });
+    cascade.clear(mSlotBlocks);
   }
 }
 
@@ -302,10 +294,13 @@ void TimerHelper::skipJiffies(int64_t count) {
 void TimerHelper::fire() {
   const uint64_t generation = mGeneration;
   while (mExecuteHead < executeTimers.size()) {
-    prefetch(executeTimers, mExecuteHead + 4);
+    prefetch(executeTimers.data(), executeTimers.size(), mExecuteHead + 4);
     const uint32_t i = executeTimers[mExecuteHead++];
-    if (i == kNil) continue;  // deleted by an earlier handler of this tick
     Timer& t = node(i);
+    if (t.container == kDeleted) {
+      reclaim(i);  // deleted by an earlier handler of this tick
+      continue;
+    }
     t.container = kRunning;
     const int sn = t.sn;
     // The handler leaves the node while it runs: a handler may reset the clock, which destroys
@@ -319,7 +314,7 @@ void TimerHelper::fire() {
         // The error leaves the tick; the timer stays counted and deletable, but is not placed
         // again. A timer deleted by its own handler before throwing is simply gone.
         Timer& failed = node(i);
-        if (failed.deleted) {
+        if (failed.container == kRunningDeleted) {
           freeNode(i);
         } else {
           failed.container = kStranded;
@@ -330,8 +325,7 @@ void TimerHelper::fire() {
     }
     if (generation != mGeneration) return;  // the clock was reset by the handler
     Timer& done = node(i);
-    done.cycle = result;
-    if (done.deleted) {
+    if (done.container == kRunningDeleted) {
       // Deleted by its own handler: never called again, whatever it returned.
       freeNode(i);
     } else if (result <= 0) {
@@ -364,18 +358,21 @@ int TimerHelper::nextWrappedSerial() {
 }
 
 void TimerHelper::freeNode(uint32_t i) {
-  Timer& t = node(i);
-  TimerHandler dying = std::move(t.handler);
-  t.container = kFree;
-  t.deleted = false;
-  t.pos = mFreeList;
-  mFreeList = i;
+  TimerHandler dying = std::move(node(i).handler);
+  reclaim(i);
   // `dying` is destroyed here, once the node is back in the free list.
 }
 
-void TimerHelper::prefetch(const std::vector<uint32_t>& list, std::size_t k) {
-  // Slots list timers by index, so the nodes a walk is about to visit can be fetched early.
-  if (k < list.size() && list[k] != kNil) __builtin_prefetch(&node(list[k]));
+void TimerHelper::reclaim(uint32_t i) {
+  Timer& t = node(i);
+  t.container = kFree;
+  t.nextFree = mFreeList;
+  mFreeList = i;
+}
+
+void TimerHelper::prefetch(const uint32_t* timers, std::size_t count, std::size_t k) {
+  // Lists hold timers by index, so the nodes a walk is about to visit can be fetched early.
+  if (k < count) __builtin_prefetch(&node(timers[k]));
 }
 
 TimerHelper::Slot& TimerHelper::slotOf(uint16_t container) {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "timer/block_list.h"
 #include "timer/node_store.h"
 #include "timer/serial_table.h"
 
@@ -75,24 +76,32 @@ class TimerHelper {
   static constexpr uint32_t kNil = UINT32_MAX;
   // Timer::container values besides a slot number (wheel * 256 + slot).
   static constexpr uint16_t kInExecute = kWheelCount * kDialScale;
-  static constexpr uint16_t kRunning = kInExecute + 1;   // its handler is being called
-  static constexpr uint16_t kStranded = kInExecute + 2;  // its handler threw; counted, never due
-  static constexpr uint16_t kFree = kInExecute + 3;
+  static constexpr uint16_t kRunning = kInExecute + 1;         // its handler is being called
+  static constexpr uint16_t kRunningDeleted = kInExecute + 2;  // deleted by the handler it runs
+  static constexpr uint16_t kStranded = kInExecute + 3;  // its handler threw; counted, never due
+  // Deleted while listed in a slot or the execute list: the record is given back when that list
+  // reaches it, so deleting never has to find the timer's entry.
+  static constexpr uint16_t kDeleted = kInExecute + 4;
+  static constexpr uint16_t kFree = kInExecute + 5;
 
+  // Adding writes a whole record to memory, so it is kept to what the clock reads back: no
+  // position in its list (deleting leaves the entry to be skipped) and no cycle (the handler's
+  // result decides repetition). 48 bytes with a 32-byte std::function.
   struct Timer {
-    int64_t deadline = 0;
+    union {
+      int64_t deadline = 0;  // while live
+      uint32_t nextFree;     // while free: the next free record, or kNil
+    };
     int sn = 0;
-    int cycle = 0;
-    uint32_t pos = 0;  // index in its container's list
     uint16_t container = kFree;
-    bool deleted = false;
     TimerHandler handler;
   };
+  static_assert(sizeof(Timer) <= sizeof(TimerHandler) + 16);
 
-  // The timers of one slot by index, in placement order. A deleted timer leaves kNil behind;
-  // the slot is compacted when holes outnumber timers.
+  // The timers of one slot by index, in placement order. A deleted timer stays listed as
+  // kDeleted; the slot is compacted when those outnumber the live ones.
   struct Slot {
-    std::vector<uint32_t> timers;
+    detail::BlockList timers;  // blocks from mSlotBlocks
     uint32_t live = 0;
   };
 
@@ -106,13 +115,21 @@ class TimerHelper {
   using Nodes = detail::NodeStore<Timer>;
 
   Timer& node(uint32_t i) { return mNodes[i]; }
-  void prefetch(const std::vector<uint32_t>& list, std::size_t k);
+  void prefetch(const uint32_t* timers, std::size_t count, std::size_t k);
   void freeNode(uint32_t i);
+  // Gives back the record of a deleted timer as its list entry is dropped; the handler is gone.
+  void reclaim(uint32_t i);
   Slot& slotOf(uint16_t container);
 
   void requireReady(const char* operation) const;
   int nextWrappedSerial();
-  uint16_t slotFor(int64_t deadline) const {
+  // A slot with its container number (wheel * 256 + slot), found together so that adding
+  // indexes the wheels once.
+  struct SlotRef {
+    uint16_t container;
+    Slot& slot;
+  };
+  SlotRef slotFor(int64_t deadline) {
     const int64_t delay = deadline > mNowMsec ? deadline - mNowMsec : 0;
     // In whole jiffies q = delay / 20: wheel w takes q below 256^(w+1), and its slot is
     // (delay + 20 - dialSize) / dialSize = (q + 1) / 256^w - 1 ahead of its head. Shifts
@@ -121,12 +138,13 @@ class TimerHelper {
     const int w = int{q >= (uint64_t{1} << 8)} + int{q >= (uint64_t{1} << 16)} +
                   int{q >= (uint64_t{1} << 24)};
     const uint64_t ahead = ((q + 1) >> (8 * w)) - 1;
-    const uint64_t at = (static_cast<uint64_t>(wheels[w].head) + ahead) % kDialScale;
-    return static_cast<uint16_t>(w * kDialScale + static_cast<int>(at));
+    Wheel& wheel = wheels[w];
+    const auto at = static_cast<int>((static_cast<uint64_t>(wheel.head) + ahead) % kDialScale);
+    return {static_cast<uint16_t>(w * kDialScale + at), wheel.vecDial[at]};
   }
-  void link(uint32_t i, int64_t deadline, uint16_t slot);
+  void link(uint32_t i, int64_t deadline, SlotRef to);
   void place(uint32_t i, int64_t deadline) { link(i, deadline, slotFor(deadline)); }
-  void unlinkFromSlot(uint32_t i, uint16_t slot);
+  void leaveSlot(uint16_t slot);
   void advanceClock(float deltaTime);
   int64_t countJiffies(float deltaTime);
   void runJiffy();
@@ -140,9 +158,8 @@ class TimerHelper {
   float pileSecs = 0.0f;  // single precision: the jiffy count of every frame depends on it
   double nowTime = 0.0;   // double precision: every frame counts, however long the run
   detail::SerialTable mapSnTimer;
-  std::vector<uint32_t> executeTimers;  // taken in this tick; kNil where one was deleted
+  std::vector<uint32_t> executeTimers;  // taken in this tick, deleted ones included
   std::size_t mExecuteHead = 0;         // next entry of executeTimers to call
-  std::vector<uint32_t> mCascade;       // the slot being cascaded
 
   bool mSnWrapped = false;  // serials went past INT_MAX and restarted at 1
   int64_t mNowMsec = 0;     // nowTime in whole milliseconds
@@ -151,8 +168,9 @@ class TimerHelper {
   uint64_t mGeneration = 0;  // bumped whenever every timer is dropped
   bool mTicking = false;
 
-  Nodes mNodes;               // stable storage of timers
-  uint32_t mFreeList = kNil;  // linked through Timer::pos
+  detail::BlockPool mSlotBlocks;  // for the slots of `wheels`, replaced with them
+  Nodes mNodes;                   // stable storage of timers
+  uint32_t mFreeList = kNil;      // linked through Timer::nextFree
 };
 
 }  // namespace Ruvo

@@ -278,6 +278,55 @@ TEST_F(TimerHelperTest, DeletedTimersNeverFireAndTheirSlotsStayIntact) {
   EXPECT_EQ(h.Count(), 0);
 }
 
+TEST(TimerHelperRecordTest, DeletedTimersGiveBackTheirRecordsExactlyOnce) {
+  // A crowded slot, its list longer than a block, loses three timers in four. Their records
+  // come back when the slot is compacted, when the wheel reaches it (directly or through the
+  // cascade), or when the firing step passes them, and new timers take them over. A record
+  // given back twice, or taken from a live timer, has one serial called twice and another
+  // never.
+  struct Case {
+    const char* name;
+    int delay;
+    bool deleteWhileFiring;  // by a handler, once the crowd is taken for firing
+  };
+  for (const Case c : {Case{"wheel 0", 100, false}, Case{"wheel 1, cascaded", 6010, false},
+                       Case{"taken for firing", 100, true}}) {
+    TimerHelper h;
+    h.init();
+    std::vector<int> calls, expected, crowd;
+    auto record = [&calls](int sn) { return calls.push_back(sn), 0; };
+    auto thinOut = [&] {
+      for (std::size_t k = 0; k < crowd.size(); ++k) {
+        if (k % 4 == 3) {  // the last of every four, so that the list ends with a survivor
+          expected.push_back(crowd[k]);
+        } else {
+          h.del(crowd[k]);
+        }
+      }
+    };
+    auto addBatch = [&](int delay) {
+      for (int k = 0; k < 600; ++k) expected.push_back(h.add(delay, 0, record));
+    };
+    if (c.deleteWhileFiring) {
+      h.add(c.delay, 0, [&](int) {
+        thinOut();
+        addBatch(c.delay + 40);
+        return 0;
+      });
+    }
+    for (int k = 0; k < 600; ++k) crowd.push_back(h.add(c.delay, 0, record));
+    if (!c.deleteWhileFiring) {
+      thinOut();
+      addBatch(c.delay + 40);
+    }
+    for (int i = 0; i < 1000 && h.Count() > 0; ++i) h.tick(kJiffy);
+    addBatch(20);
+    for (int i = 0; i < 10 && h.Count() > 0; ++i) h.tick(kJiffy);
+    EXPECT_THAT(calls, ElementsAreArray(expected)) << c.name;
+    EXPECT_EQ(h.Count(), 0) << c.name;
+  }
+}
+
 TEST_F(TimerHelperTest, HandlerDeletingATimerDueInTheSameTickPreventsItsCall) {
   int victim = 0;
   std::vector<int> counts;
