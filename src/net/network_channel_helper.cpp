@@ -1,5 +1,6 @@
 #include "net/network_channel_helper.h"
 
+#include <array>
 #include <memory>
 #include <utility>
 
@@ -13,6 +14,18 @@
 
 namespace Ruvo {
 namespace fw = ruvo::framework;
+
+namespace {
+
+// Queues a pooled packet with these values on `channel`.
+void QueueProtoPacket(fw::NetworkChannel& channel, std::int16_t protoID, Bytes data) {
+  fw::PooledReference<ProtoPacket> packet = fw::PooledReference<ProtoPacket>::Acquire();
+  packet->ProtoID = protoID;
+  packet->ProtoData = std::move(data);
+  channel.Send(packet.Detach());
+}
+
+}  // namespace
 
 
 void ProtoPacketHandler::Handle(const fw::EventSender&, fw::Packet& packet) {
@@ -49,31 +62,44 @@ bool ProtoChannelHelperBase::Serialize(fw::Packet* packet, fw::MemoryStream& des
   return true;
 }
 
+fw::Packet* ProtoChannelHelperBase::DeserializePacket(fw::IPacketHeader* header,
+                                                      fw::MemoryStream& source,
+                                                      std::any& customErrorData) {
+  customErrorData.reset();
+  // The payload is the rest of the stream: the channel cut a stream packet to its header's
+  // length, and a datagram's own end bounds its payload (its length field is not trusted).
+  fw::PooledReference<fw::IPacketHeader> owned(header);
+  return PacketCodec::DecodeProtoPacket(source);
+}
+
 void ProtoChannelHelperBase::OnReceivedPackage(std::int32_t protoID, const Bytes& buf) {
   if (OnReceive) OnReceive(protoID, buf);
 }
 
 void ProtoChannelHelperBase::SendPacket(std::int16_t protoID, Bytes data) {
-  fw::PooledReference<ProtoPacket> packet = fw::PooledReference<ProtoPacket>::Acquire();
-  packet->ProtoID = protoID;
-  packet->ProtoData = std::move(data);
-  m_NetworkChannel->Send(packet.Detach());
+  QueueProtoPacket(*m_NetworkChannel, protoID, std::move(data));
 }
 
 NetworkChannelHelper::~NetworkChannelHelper() { Unsubscribe(); }
+
+std::array<std::pair<std::int32_t, fw::EventHandler>, 4> NetworkChannelHelper::WatchedEvents() {
+  return {{
+      {fw::NetworkClosedEventArgs::EventId(),
+       fw::EventHandler::Bind<&NetworkChannelHelper::OnNetworkClosed>(this)},
+      {fw::NetworkMissHeartBeatEventArgs::EventId(),
+       fw::EventHandler::Bind<&NetworkChannelHelper::OnNetworkMissHeartBeat>(this)},
+      {fw::NetworkErrorEventArgs::EventId(),
+       fw::EventHandler::Bind<&NetworkChannelHelper::OnNetworkError>(this)},
+      {fw::NetworkCustomErrorEventArgs::EventId(),
+       fw::EventHandler::Bind<&NetworkChannelHelper::OnNetworkCustomError>(this)},
+  }};
+}
 
 void NetworkChannelHelper::Initialize(Channel* channel) {
   fw::EventComponent* events = Game::Event();
   if (events == nullptr) throw ruvo::NullReferenceError("NetworkChannelHelper: Game.Event is not set");
   ProtoChannelHelperBase::Initialize(channel);
-  events->Subscribe(fw::NetworkClosedEventArgs::EventId(),
-                    fw::EventHandler::Bind<&NetworkChannelHelper::OnNetworkClosed>(this));
-  events->Subscribe(fw::NetworkMissHeartBeatEventArgs::EventId(),
-                    fw::EventHandler::Bind<&NetworkChannelHelper::OnNetworkMissHeartBeat>(this));
-  events->Subscribe(fw::NetworkErrorEventArgs::EventId(),
-                    fw::EventHandler::Bind<&NetworkChannelHelper::OnNetworkError>(this));
-  events->Subscribe(fw::NetworkCustomErrorEventArgs::EventId(),
-                    fw::EventHandler::Bind<&NetworkChannelHelper::OnNetworkCustomError>(this));
+  for (const auto& [id, handler] : WatchedEvents()) events->Subscribe(id, handler);
   subscribed_ = true;
 }
 
@@ -88,14 +114,7 @@ void NetworkChannelHelper::Unsubscribe() noexcept {
   fw::EventComponent* events = Game::Event();
   if (events == nullptr) return;  // the pool is gone, and its handlers with it
   try {
-    events->Unsubscribe(fw::NetworkClosedEventArgs::EventId(),
-                        fw::EventHandler::Bind<&NetworkChannelHelper::OnNetworkClosed>(this));
-    events->Unsubscribe(fw::NetworkMissHeartBeatEventArgs::EventId(),
-                        fw::EventHandler::Bind<&NetworkChannelHelper::OnNetworkMissHeartBeat>(this));
-    events->Unsubscribe(fw::NetworkErrorEventArgs::EventId(),
-                        fw::EventHandler::Bind<&NetworkChannelHelper::OnNetworkError>(this));
-    events->Unsubscribe(fw::NetworkCustomErrorEventArgs::EventId(),
-                        fw::EventHandler::Bind<&NetworkChannelHelper::OnNetworkCustomError>(this));
+    for (const auto& [id, handler] : WatchedEvents()) events->Unsubscribe(id, handler);
   } catch (const std::exception& e) {
     fw::Log::Error("NetworkChannelHelper: {0}", e.what());
   }
@@ -105,14 +124,6 @@ fw::IPacketHeader* NetworkChannelHelper::DeserializePacketHeader(fw::MemoryStrea
                                                                  std::any& customErrorData) {
   customErrorData.reset();
   return PacketCodec::DecodeStreamHeader(source);
-}
-
-fw::Packet* NetworkChannelHelper::DeserializePacket(fw::IPacketHeader* header,
-                                                    fw::MemoryStream& source,
-                                                    std::any& customErrorData) {
-  customErrorData.reset();
-  fw::PooledReference<fw::IPacketHeader> owned(header);
-  return PacketCodec::DecodeProtoPacket(source);
 }
 
 void NetworkChannelHelper::SendMessage(std::int16_t protoID, Bytes data) {
@@ -152,15 +163,6 @@ fw::IPacketHeader* NetworkUdpChannelHelper::DeserializePacketHeader(fw::MemorySt
   return PacketCodec::DecodeDatagramHeader(source);
 }
 
-fw::Packet* NetworkUdpChannelHelper::DeserializePacket(fw::IPacketHeader* header,
-                                                       fw::MemoryStream& source,
-                                                       std::any& customErrorData) {
-  customErrorData.reset();
-  // The length field is not trusted: the datagram's own end bounds the payload.
-  fw::PooledReference<fw::IPacketHeader> owned(header);
-  return PacketCodec::DecodeProtoPacket(source);
-}
-
 void NetworkUdpChannelHelper::SendMessage(std::int16_t protoID, Bytes data) {
   if (m_NetworkChannel == nullptr) {
     throw ruvo::NullReferenceError("NetworkUdpChannelHelper has no network channel.");
@@ -171,10 +173,7 @@ void NetworkUdpChannelHelper::SendMessage(std::int16_t protoID, Bytes data) {
 void NetworkChannelMgr::SendMessage(fw::NetworkChannel* channel, std::int16_t protoID,
                                     Bytes bytes) {
   if (channel == nullptr || !channel->Connected()) return;
-  fw::PooledReference<ProtoPacket> packet = fw::PooledReference<ProtoPacket>::Acquire();
-  packet->ProtoID = protoID;
-  packet->ProtoData = std::move(bytes);
-  channel->Send(packet.Detach());
+  QueueProtoPacket(*channel, protoID, std::move(bytes));
 }
 
 }  // namespace Ruvo

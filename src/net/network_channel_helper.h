@@ -9,9 +9,11 @@
 // NetworkUdpChannelHelper is the datagram channel's: it always sends, takes every datagram as
 // one packet whose payload runs to the datagram's end, and watches no events.
 #include <any>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <utility>
 
 #include "core/bytes.h"
 #include "framework/event_handler.h"
@@ -45,6 +47,12 @@ class ProtoChannelHelperBase : public ruvo::framework::INetworkChannelHelper {
   /// Writes a ProtoPacket and returns it to the pool; another kind is a NullReferenceError.
   bool Serialize(ruvo::framework::Packet* packet, ruvo::framework::MemoryStream& destination) override;
 
+  /// Reads the protocol id and takes the rest of the stream as the payload; null when fewer
+  /// than 2 bytes are left. Returns the header to the pool.
+  ruvo::framework::Packet* DeserializePacket(ruvo::framework::IPacketHeader* header,
+                                             ruvo::framework::MemoryStream& source,
+                                             std::any& customErrorData) override;
+
   /// Calls OnReceive(protoID, buf) if it is set.
   void OnReceivedPackage(std::int32_t protoID, const Bytes& buf);
 
@@ -67,10 +75,6 @@ class NetworkChannelHelper final : public ProtoChannelHelperBase {
   /// Reads the 4-byte length; a length below 2 makes no header.
   ruvo::framework::IPacketHeader* DeserializePacketHeader(ruvo::framework::MemoryStream& source,
                                                           std::any& customErrorData) override;
-  /// Reads protocol id and payload (the rest of the stream) and returns the header to the pool.
-  ruvo::framework::Packet* DeserializePacket(ruvo::framework::IPacketHeader* header,
-                                             ruvo::framework::MemoryStream& source,
-                                             std::any& customErrorData) override;
 
   /// Sends a message while the channel is connected; drops it silently otherwise.
   void SendMessage(std::int16_t protoID, Bytes data);
@@ -83,6 +87,8 @@ class NetworkChannelHelper final : public ProtoChannelHelperBase {
   void OnNetworkCustomError(const ruvo::framework::EventSender&,
                             const ruvo::framework::GameEventArgs&);
   void Unsubscribe() noexcept;
+  // The channel events this helper watches, with its handlers.
+  std::array<std::pair<std::int32_t, ruvo::framework::EventHandler>, 4> WatchedEvents();
 
   bool subscribed_ = false;
 };
@@ -92,11 +98,6 @@ class NetworkUdpChannelHelper final : public ProtoChannelHelperBase {
   /// A header whose length is the first 4 bytes, or 0 when fewer arrived.
   ruvo::framework::IPacketHeader* DeserializePacketHeader(ruvo::framework::MemoryStream& source,
                                                           std::any& customErrorData) override;
-  /// Reads the protocol id and takes the rest of the datagram as the payload; null when fewer
-  /// than 2 bytes are left. Returns the header to the pool.
-  ruvo::framework::Packet* DeserializePacket(ruvo::framework::IPacketHeader* header,
-                                             ruvo::framework::MemoryStream& source,
-                                             std::any& customErrorData) override;
 
   /// Sends a message on the channel (a NullReferenceError before Initialize).
   void SendMessage(std::int16_t protoID, Bytes data);
