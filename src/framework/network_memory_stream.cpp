@@ -1,18 +1,9 @@
 #include "framework/network_memory_stream.h"
 
 #include <algorithm>
-#include <cstring>
 #include <utility>
 
 namespace ruvo::framework {
-
-MemoryStream MemoryStream::View(const std::uint8_t* data, std::size_t size) noexcept {
-  MemoryStream s;
-  s.view_ = data;
-  s.length_ = size;
-  s.borrowed_ = true;
-  return s;
-}
 
 MemoryStream::MemoryStream(MemoryStream&& o) noexcept
     : data_(std::move(o.data_)),
@@ -44,15 +35,23 @@ void MemoryStream::Own() {
   view_ = data_.data();
 }
 
-void MemoryStream::SetLength(std::size_t length) {
+void MemoryStream::Extend(std::size_t length) {
   Own();
-  data_.resize(length);
-  view_ = data_.data();
-  length_ = length;
-  if (position_ > length) position_ = length;
+  if (length <= length_) {
+    length_ = length;
+  } else {
+    // Spare room holds old bytes: the new ones read as zero, as if just appended.
+    const std::size_t spare = std::min(length, data_.size());
+    if (spare > length_) std::fill(data_.begin() + static_cast<std::ptrdiff_t>(length_),
+                                   data_.begin() + static_cast<std::ptrdiff_t>(spare), 0);
+    if (length > data_.size()) data_.resize(length);
+    view_ = data_.data();
+    length_ = length;
+  }
+  if (position_ > length_) position_ = length_;
 }
 
-void MemoryStream::Reserve(std::size_t capacity) {
+void MemoryStream::Grow(std::size_t capacity) {
   Own();
   // Grown geometrically: a stream that packets are appended to reserves a little more each
   // time, and exact growth would copy the whole stream every time.
@@ -60,15 +59,7 @@ void MemoryStream::Reserve(std::size_t capacity) {
   view_ = data_.data();
 }
 
-std::size_t MemoryStream::Read(std::uint8_t* out, std::size_t count) noexcept {
-  const std::size_t n = std::min(count, Remaining());
-  if (n > 0) std::memcpy(out, view_ + position_, n);
-  position_ += n;
-  return n;
-}
-
-void MemoryStream::Write(const std::uint8_t* in, std::size_t count) {
-  if (count == 0) return;
+void MemoryStream::Append(const std::uint8_t* in, std::size_t count) {
   Own();
   // Overwrite what lies past the position, append the rest: appending copies straight in,
   // where growing with resize would first zero the new bytes.
@@ -87,6 +78,7 @@ std::uint8_t* MemoryStream::MutableData() {
 
 std::vector<std::uint8_t> MemoryStream::Take() {
   Own();
+  data_.resize(length_);  // spare room is not the stream's bytes
   std::vector<std::uint8_t> out = std::move(data_);
   data_.clear();
   view_ = nullptr;

@@ -3,8 +3,12 @@
 // serialise a packet into, or to decode a header or a packet from. Reads never pass the
 // length; writes extend it. A stream made with View reads bytes it does not own (the
 // channel's receive buffer, without a copy); writing to it first copies them.
+//
+// Every packet sent or received goes through a stream, so the common calls are inline: a
+// write that fits the room the stream already has is a bounds check and a memcpy.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace ruvo::framework {
@@ -19,7 +23,13 @@ class MemoryStream {
   MemoryStream(const std::uint8_t* data, std::size_t size)
       : MemoryStream(std::vector<std::uint8_t>(data, data + size)) {}
   /// A stream reading the `size` bytes at `data`, which must outlive it.
-  static MemoryStream View(const std::uint8_t* data, std::size_t size) noexcept;
+  static MemoryStream View(const std::uint8_t* data, std::size_t size) noexcept {
+    MemoryStream s;
+    s.view_ = data;
+    s.length_ = size;
+    s.borrowed_ = true;
+    return s;
+  }
 
   MemoryStream(MemoryStream&& o) noexcept;
   MemoryStream& operator=(MemoryStream&& o) noexcept;
@@ -37,15 +47,51 @@ class MemoryStream {
   /// Bytes from the position to the end.
   std::size_t Remaining() const noexcept { return length_ - position_; }
   /// Cuts or zero-extends the stream to `length`; the position stays within it.
-  void SetLength(std::size_t length);
+  void SetLength(std::size_t length) {
+    if (!borrowed_ && length <= length_) [[likely]] {
+      length_ = length;  // the bytes past it stay as spare room
+      if (position_ > length) position_ = length;
+      return;
+    }
+    Extend(length);
+  }
   /// Makes room for at least `capacity` bytes in all, so that writes up to it allocate
   /// nothing; repeated calls grow the room geometrically.
-  void Reserve(std::size_t capacity);
+  void Reserve(std::size_t capacity) {
+    if (!borrowed_ && capacity <= data_.capacity()) [[likely]] return;
+    Grow(capacity);
+  }
 
   /// Copies up to `count` bytes from the position into `out` and advances; returns how many.
-  std::size_t Read(std::uint8_t* out, std::size_t count) noexcept;
+  std::size_t Read(std::uint8_t* out, std::size_t count) noexcept {
+    const std::size_t n = count < Remaining() ? count : Remaining();
+    if (n > 0) std::memcpy(out, view_ + position_, n);
+    position_ += n;
+    return n;
+  }
   /// Writes `count` bytes at the position (overwriting, then extending) and advances.
-  void Write(const std::uint8_t* in, std::size_t count);
+  void Write(const std::uint8_t* in, std::size_t count) {
+    if (count == 0) return;
+    // Owned bytes past the length are spare room left by an earlier cut: written in place.
+    if (!borrowed_ && count <= data_.size() - position_) [[likely]] {
+      std::memcpy(data_.data() + position_, in, count);
+      position_ += count;
+      if (position_ > length_) length_ = position_;
+      return;
+    }
+    Append(in, count);
+  }
+
+  /// Where `count` bytes at the position start when the stream has room for them without
+  /// growing: the position (and the length, if passed) move past them, and the caller writes
+  /// them all. Null, changing nothing, when there is no such room (use Write).
+  std::uint8_t* TryClaim(std::size_t count) noexcept {
+    if (borrowed_ || count > data_.size() - position_) return nullptr;
+    std::uint8_t* at = data_.data() + position_;
+    position_ += count;
+    if (position_ > length_) length_ = position_;
+    return at;
+  }
 
   /// The bytes held.
   const std::uint8_t* Data() const noexcept { return view_; }
@@ -56,8 +102,13 @@ class MemoryStream {
 
  private:
   void Own();
+  void Extend(std::size_t length);
+  void Grow(std::size_t capacity);
+  void Append(const std::uint8_t* in, std::size_t count);
 
-  std::vector<std::uint8_t> data_;  // the bytes, unless this is a view
+  // The bytes, unless this is a view. Its size may pass length_: the bytes past the length
+  // are spare room, so that a stream cut and refilled (one per packet) writes in place.
+  std::vector<std::uint8_t> data_;
   const std::uint8_t* view_ = nullptr;
   std::size_t length_ = 0;
   std::size_t position_ = 0;

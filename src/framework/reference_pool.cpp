@@ -30,18 +30,6 @@ class SpinLock {
   std::atomic<bool> flag_{false};
 };
 
-// A count written by one thread and read by any: a plain load and store, no locked
-// instruction, because only the owner ever changes it.
-class OwnedCount {
- public:
-  std::size_t Get() const noexcept { return v_.load(std::memory_order_relaxed); }
-  void Add(std::size_t n = 1) noexcept { v_.store(Get() + n, std::memory_order_relaxed); }
-  void Set(std::size_t n) noexcept { v_.store(n, std::memory_order_relaxed); }
-
- private:
-  std::atomic<std::size_t> v_{0};
-};
-
 // The counters of a collection, or one thread's share of them.
 struct Counts {
   std::size_t acquire = 0, release = 0, add = 0, remove = 0;
@@ -65,61 +53,33 @@ struct PoolCollection {
   std::vector<LocalList*> lists;  // the caches of live threads for this type
 };
 
-// One thread's free records of one type, and the counts of its work on them. Only the owning
-// thread touches the records; other threads read the counts. The records are linked through
-// IReference::poolNext_, so pushing and popping one writes nothing but two pointers.
-struct LocalList {
-  static constexpr std::size_t kCapacity = 64;
-  static constexpr std::size_t kBatch = kCapacity / 2;  // moved to or from the shared list at once
+// Unlinks every record of `list`, in a vector.
+std::vector<IReference*> TakeAll(LocalList& list) {
+  std::vector<IReference*> out;
+  out.reserve(list.Size());
+  while (!list.Empty()) out.push_back(list.Pop());
+  return out;
+}
 
-  explicit LocalList(PoolCollection& c) : home(c) {}
+// Catches `list` up with a ClearAll run elsewhere: its records and counts are dropped.
+[[gnu::noinline]] void Resync(LocalList& list) {
+  // Cleared first: a ClearAll that comes while this one is handled marks the list again.
+  list.stale.store(false, std::memory_order_release);
+  std::vector<IReference*> gone = TakeAll(list);
+  list.acquire.Set(0);
+  list.release.Set(0);
+  list.add.Set(0);
+  list.dropped.Set(0);
+  // Destructors run once the list is consistent: one may release records of this type.
+  for (IReference* r : gone) delete r;
+}
 
-  bool Empty() const noexcept { return head == nullptr; }
-  std::size_t Size() const noexcept { return freeCount.Get(); }
-  void Push(IReference* r) noexcept {
-    r->poolNext_ = head;
-    head = r;
-    freeCount.Add();
-  }
-  IReference* Pop() noexcept {
-    IReference* r = head;
-    head = r->poolNext_;
-    r->poolNext_ = nullptr;
-    freeCount.Set(freeCount.Get() - 1);
-    return r;
-  }
-  // Unlinks every record, in a vector.
-  std::vector<IReference*> TakeAll() {
-    std::vector<IReference*> out;
-    out.reserve(Size());
-    while (!Empty()) out.push_back(Pop());
-    return out;
-  }
+inline void Sync(LocalList& list) {
+  if (list.Stale()) [[unlikely]]
+    Resync(list);
+}
 
-  // Catches up with a ClearAll run elsewhere: the cached records and the counts are dropped.
-  void Sync() {
-    if (stale.load(std::memory_order_acquire)) [[unlikely]]
-      Resync();
-  }
-
-  [[gnu::noinline]] void Resync() {
-    // Cleared first: a ClearAll that comes while this one is handled marks the list again.
-    stale.store(false, std::memory_order_release);
-    std::vector<IReference*> gone = TakeAll();
-    acquire.Set(0);
-    release.Set(0);
-    add.Set(0);
-    dropped.Set(0);
-    // Destructors run once the list is consistent: one may release records of this type.
-    for (IReference* r : gone) delete r;
-  }
-
-  PoolCollection& home;
-  IReference* head = nullptr;  // the free records
-  OwnedCount acquire, release, add, dropped, freeCount;
-  // Set by ClearAll: the cached records are gone and the counts restart; no longer counted.
-  std::atomic<bool> stale{false};
-};
+constinit thread_local LocalList* t_fastLists[kFastSlots + 1] = {};
 
 }  // namespace detail
 
@@ -193,6 +153,7 @@ class ThreadCache {
       c.lists.push_back(list.get());
     }
     byIndex_[c.index] = list.get();
+    if (c.index < detail::kFastSlots) detail::t_fastLists[c.index] = list.get();
     owned_.push_back(std::move(list));
     return *byIndex_[c.index];
   }
@@ -211,7 +172,7 @@ class ThreadCache {
       std::lock_guard lists(c.listsMutex);
       std::erase(c.lists, &list);
       std::lock_guard lock(c.lock);
-      gone = list.TakeAll();
+      gone = TakeAll(list);
       if (!list.stale.load(std::memory_order_acquire)) {
         c.shared.acquire += list.acquire.Get();
         c.shared.release += list.release.Get();
@@ -237,6 +198,8 @@ struct ThreadCacheOwner {
   ThreadCache cache;
   ThreadCacheOwner() { t_cache = &cache; }
   ~ThreadCacheOwner() {
+    // Records released from here on (by destructors that run later) go to the shared lists.
+    for (LocalList*& list : detail::t_fastLists) list = nullptr;
     t_cache = nullptr;
     t_cacheEnded = true;
   }
@@ -312,24 +275,22 @@ ReferencePoolInfo Snapshot(Collection& c) {
   return info;
 }
 
-[[noreturn]] void RefuseRelease(const IReference& reference, bool releasedAlready) {
-  const std::string typeName = typeid(reference).name();
-  if (releasedAlready)
-    throw InvalidOperationError("The record of type '" + typeName + "' has been released already.");
-  throw InvalidOperationError("The record of type '" + typeName +
-                              "' was not acquired from the reference pool.");
+// The fast slot of collection `c`'s records.
+std::uint8_t SlotOf(const Collection& c) noexcept {
+  return c.index < detail::kFastSlots ? static_cast<std::uint8_t>(c.index) : detail::kNoSlot;
 }
 
 }  // namespace
 
-detail::PoolCollection& ReferencePool::CollectionOf(std::type_index type) {
-  return GetRegistry().Get(type);
+detail::PoolType ReferencePool::TypeOf(std::type_index type) {
+  Collection& c = GetRegistry().Get(type);
+  return {&c, SlotOf(c)};
 }
 
 IReference* ReferencePool::AcquireFrom(Collection& c, Factory make) {
   LocalList* list = ListOfThisThread(c);
   if (list != nullptr) [[likely]] {
-    list->Sync();
+    Sync(*list);
     if (!list->Empty() || Refill(*list)) [[likely]] {
       IReference* r = list->Pop();
       list->acquire.Add();
@@ -349,6 +310,7 @@ IReference* ReferencePool::AcquireFrom(Collection& c, Factory make) {
   // Constructed outside any lock: a constructor may acquire records of its own type.
   IReference* r = make();
   r->poolHome_ = &c;
+  r->poolSlot_ = SlotOf(c);
   r->poolState_.store(IReference::kInUse, std::memory_order_relaxed);
   if (list != nullptr) {
     list->acquire.Add();
@@ -361,53 +323,61 @@ IReference* ReferencePool::AcquireFrom(Collection& c, Factory make) {
   return r;
 }
 
-void ReferencePool::Release(IReference* reference) {
+void ReferencePool::RefuseRelease(const IReference* reference) {
   if (reference == nullptr) throw NullReferenceError("Reference is invalid.");
-  Collection* c = reference->poolHome_;
-  if (c == nullptr) RefuseRelease(*reference, false);
-  const std::uint8_t state = reference->poolState_.load(std::memory_order_acquire);
-  if (state != IReference::kInUse) RefuseRelease(*reference, true);
-  LocalList* list = ListOfThisThread(*c);  // the last call that can throw
-  // Marked before Clear, so that a Clear releasing this very record again is refused.
-  reference->poolState_.store(IReference::kReleasing, std::memory_order_relaxed);
-  // Clear runs outside any lock because a record's Clear often releases the records it holds.
-  try {
-    reference->Clear();
-  } catch (...) {
-    // A record whose Clear failed is in an unknown state: do not hand it out again.
-    delete reference;
-    if (list != nullptr) {
-      list->dropped.Add();
-    } else {
-      std::lock_guard lock(c->lock);
-      ++c->shared.dropped;
-    }
-    throw;
-  }
-  reference->poolState_.store(IReference::kFree, std::memory_order_release);
-  if (list == nullptr) [[unlikely]] {
-    std::lock_guard lock(c->lock);
-    ++c->shared.release;
-    c->unused.push_back(reference);
-    return;
-  }
-  list->Sync();
-  if (list->Size() >= LocalList::kCapacity) [[unlikely]]
-    Spill(*list);
-  list->Push(reference);
-  list->release.Add();
+  const std::string typeName = typeid(*reference).name();
+  if (reference->poolHome_ == nullptr)
+    throw InvalidOperationError("The record of type '" + typeName +
+                                "' was not acquired from the reference pool.");
+  throw InvalidOperationError("The record of type '" + typeName + "' has been released already.");
 }
 
-bool ReferencePool::TryRelease(IReference* reference) noexcept {
+void ReferencePool::DropUncleared(IReference* reference) noexcept {
+  Collection& c = *reference->poolHome_;
+  delete reference;
+  // Counted where it cannot fail: this thread's existing cache, else the shared side.
+  ThreadCache* cache = t_cache;
+  if (LocalList* list = cache != nullptr ? cache->Find(c) : nullptr) {
+    list->dropped.Add();
+  } else {
+    std::lock_guard lock(c.lock);
+    ++c.shared.dropped;
+  }
+}
+
+void ReferencePool::Keep(IReference* reference) noexcept {
+  Collection& c = *reference->poolHome_;
   try {
-    Release(reference);
-    return true;
+    if (LocalList* list = ListOfThisThread(c)) [[likely]] {
+      Sync(*list);
+      if (list->Size() >= LocalList::kCapacity) Spill(*list);
+      list->Push(reference);
+      list->release.Add();
+      return;
+    }
+    // This thread's caches have been torn down.
+    std::lock_guard lock(c.lock);
+    c.unused.push_back(reference);
+    ++c.shared.release;
+    return;
+  } catch (...) {
+    // Out of memory for the list that would hold it: the release still succeeds, and the
+    // record, free and cleared, is deleted instead of kept.
+  }
+  delete reference;
+  std::lock_guard lock(c.lock);
+  ++c.shared.release;
+  ++c.shared.remove;
+}
+
+void ReferencePool::LogRefusal() noexcept {
+  try {
+    throw;
   } catch (const std::exception& e) {
     Log::Error("Reference pool refused a release: {0}", e.what());
   } catch (...) {
     Log::Error("Reference pool refused a release.");
   }
-  return false;
 }
 
 void ReferencePool::AddImpl(std::type_index type, Factory make, std::size_t count) {
@@ -417,6 +387,7 @@ void ReferencePool::AddImpl(std::type_index type, Factory make, std::size_t coun
   for (std::size_t i = 0; i < count; ++i) {
     made.emplace_back(make());
     made.back()->poolHome_ = &c;
+    made.back()->poolSlot_ = SlotOf(c);
     made.back()->poolState_.store(IReference::kFree, std::memory_order_relaxed);
   }
   std::lock_guard lock(c.lock);
@@ -432,7 +403,7 @@ void ReferencePool::RemoveImpl(std::type_index type, std::size_t count) {
   // This thread's cached records first, then the shared ones. Other threads' caches keep
   // theirs: they are reached only by their own thread.
   if (LocalList* list = ListOfThisThread(*c)) {
-    list->Sync();
+    Sync(*list);
     while (doomed.size() < count && !list->Empty()) doomed.emplace_back(list->Pop());
   }
   std::lock_guard lock(c->lock);
@@ -485,7 +456,7 @@ void ReferencePool::ClearAll() {
   // This thread's caches let their records go now; other threads' on their next use of the
   // pool, or when they end.
   if (ThreadCache* cache = CacheOfThisThread())
-    for (LocalList* list : cache->Lists()) list->Sync();
+    for (LocalList* list : cache->Lists()) Sync(*list);
 }
 
 }  // namespace ruvo::framework

@@ -26,7 +26,14 @@ namespace ruvo::framework {
 namespace detail {
 struct PoolCollection;
 struct LocalList;
-}
+struct PoolType;
+
+// Record types with a fast slot: this thread's cache of the type is one thread-local load
+// away. Types beyond these take the slower lookup.
+inline constexpr std::size_t kFastSlots = 64;
+// The slot of the types without one: its entry is always null.
+inline constexpr std::uint8_t kNoSlot = kFastSlots;
+}  // namespace detail
 
 /// A poolable record.
 class IReference {
@@ -44,9 +51,85 @@ class IReference {
   friend struct detail::LocalList;
   enum PoolState : std::uint8_t { kNotPooled = 0, kInUse = 1, kFree = 2, kReleasing = 3 };
   std::atomic<std::uint8_t> poolState_{kNotPooled};
+  std::uint8_t poolSlot_ = detail::kNoSlot;  // its type's fast slot
   detail::PoolCollection* poolHome_ = nullptr;  // the collection that made it
   IReference* poolNext_ = nullptr;  // the next free record in a thread's cache
 };
+
+namespace detail {
+
+// A count written by one thread and read by any: a plain load and store, no locked
+// instruction, because only the owner ever changes it.
+class OwnedCount {
+ public:
+  std::size_t Get() const noexcept { return v_.load(std::memory_order_relaxed); }
+  void Add(std::size_t n = 1) noexcept { v_.store(Get() + n, std::memory_order_relaxed); }
+  void Set(std::size_t n) noexcept { v_.store(n, std::memory_order_relaxed); }
+
+ private:
+  std::atomic<std::size_t> v_{0};
+};
+
+// One thread's free records of one type, and the counts of its work on them. Only the owning
+// thread touches the records; other threads read the counts. The records are linked through
+// IReference::poolNext_, so pushing and popping one writes nothing but two pointers.
+struct alignas(64) LocalList {
+  static constexpr std::size_t kCapacity = 64;
+  static constexpr std::size_t kBatch = kCapacity / 2;  // moved to or from the shared list at once
+
+  explicit LocalList(PoolCollection& c) : home(c) {}
+
+  bool Empty() const noexcept { return head == nullptr; }
+  std::size_t Size() const noexcept { return freeCount.Get(); }
+  bool Stale() const noexcept { return stale.load(std::memory_order_acquire); }
+  void Push(IReference* r) noexcept {
+    r->poolNext_ = head;
+    head = r;
+    freeCount.Add();
+  }
+  IReference* Pop() noexcept {
+    IReference* r = head;
+    head = r->poolNext_;
+    r->poolNext_ = nullptr;
+    freeCount.Set(freeCount.Get() - 1);
+    return r;
+  }
+  // A cached record handed out, or null when the cache is empty or stale.
+  IReference* TryAcquire() noexcept {
+    if (head == nullptr || Stale()) return nullptr;
+    IReference* r = Pop();
+    acquire.Add();
+    r->poolState_.store(IReference::kInUse, std::memory_order_relaxed);
+    return r;
+  }
+  // Caches a released record; false when the cache is full or stale.
+  bool TryKeep(IReference* r) noexcept {
+    if (Size() >= kCapacity || Stale()) return false;
+    Push(r);
+    release.Add();
+    return true;
+  }
+
+  PoolCollection& home;
+  IReference* head = nullptr;  // the free records
+  OwnedCount acquire, release, add, dropped, freeCount;
+  // Set by ClearAll: the cached records are gone and the counts restart; no longer counted.
+  std::atomic<bool> stale{false};
+};
+
+// This thread's caches by fast slot; null before a cache is made and after the thread's
+// caches have been torn down.
+extern constinit thread_local LocalList* t_fastLists[kFastSlots + 1];
+
+// A record type as Acquire sees it.
+struct PoolType {
+  PoolCollection* collection;
+  std::uint8_t slot;
+};
+
+inline LocalList* FastList(std::uint8_t slot) noexcept { return t_fastLists[slot]; }
+
+}  // namespace detail
 
 /// Counts of one record type's collection.
 struct ReferencePoolInfo {
@@ -67,16 +150,46 @@ class ReferencePool {
   static T* Acquire() {
     CheckType<T>();
     // Collections live for the whole run, so each type looks its own up once.
-    static detail::PoolCollection& collection = CollectionOf(typeid(T));
-    return static_cast<T*>(AcquireFrom(collection, &Make<T>));
+    static const detail::PoolType type = TypeOf(typeid(T));
+    if (detail::LocalList* list = detail::FastList(type.slot)) [[likely]]
+      if (IReference* r = list->TryAcquire()) [[likely]]
+        return static_cast<T*>(r);
+    return static_cast<T*>(AcquireFrom(*type.collection, &Make<T>));
   }
 
   /// Clears `reference` and keeps it for reuse. Null is a NullReferenceError; a record that
   /// is not in use (released twice, or not from the pool) is an InvalidOperationError.
-  static void Release(IReference* reference);
+  static void Release(IReference* reference) {
+    // Only records the pool handed out are ever in use: one it never saw is not.
+    if (reference == nullptr ||
+        reference->poolState_.load(std::memory_order_acquire) != IReference::kInUse) [[unlikely]]
+      RefuseRelease(reference);
+    // Marked before Clear, so that a Clear releasing this very record again is refused.
+    reference->poolState_.store(IReference::kReleasing, std::memory_order_relaxed);
+    // Clear runs outside any lock because a record's Clear often releases the records it holds.
+    try {
+      reference->Clear();
+    } catch (...) {
+      DropUncleared(reference);
+      throw;
+    }
+    reference->poolState_.store(IReference::kFree, std::memory_order_release);
+    if (detail::LocalList* list = detail::FastList(reference->poolSlot_)) [[likely]]
+      if (list->TryKeep(reference)) [[likely]]
+        return;
+    Keep(reference);
+  }
 
   /// Release that logs a refusal at error level instead of throwing; true when released.
-  static bool TryRelease(IReference* reference) noexcept;
+  static bool TryRelease(IReference* reference) noexcept {
+    try {
+      Release(reference);
+      return true;
+    } catch (...) {
+      LogRefusal();
+      return false;
+    }
+  }
 
   /// Makes `count` free records of type T ahead of use.
   template <typename T>
@@ -131,8 +244,15 @@ class ReferencePool {
     return new T();
   }
 
-  static detail::PoolCollection& CollectionOf(std::type_index type);
+  static detail::PoolType TypeOf(std::type_index type);
   static IReference* AcquireFrom(detail::PoolCollection& collection, Factory make);
+  [[noreturn]] static void RefuseRelease(const IReference* reference);
+  // Logs the exception being handled, which refused a release.
+  static void LogRefusal() noexcept;
+  // A record whose Clear threw is in an unknown state: deleted, never handed out again.
+  static void DropUncleared(IReference* reference) noexcept;
+  // Keeps a cleared record where the fast path could not.
+  static void Keep(IReference* reference) noexcept;
   static void AddImpl(std::type_index type, Factory make, std::size_t count);
   static void RemoveImpl(std::type_index type, std::size_t count);
   static ReferencePoolInfo InfoImpl(std::type_index type);

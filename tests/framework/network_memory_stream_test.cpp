@@ -32,6 +32,26 @@ TEST(NetworkMemoryStreamTest, WritesOverwriteThenExtend) {
   EXPECT_EQ(s.Length(), 0u);
 }
 
+// A stream cut and refilled keeps its room: what lies past the cut never shows again, and
+// lengthening reads zeros, not the old bytes.
+TEST(NetworkMemoryStreamTest, ACutStreamReusesItsRoomWithoutShowingOldBytes) {
+  MemoryStream s(Bytes{1, 2, 3, 4, 5});
+  const std::uint8_t* at = s.Data();
+  s.SetLength(1);
+  const std::uint8_t in[] = {9};
+  s.SetPosition(1);
+  s.Write(in, 1);
+  EXPECT_EQ(s.Data(), at);
+  EXPECT_EQ(Bytes(s.Data(), s.Data() + s.Length()), (Bytes{1, 9}));
+  s.SetLength(4);
+  EXPECT_EQ(Bytes(s.Data(), s.Data() + s.Length()), (Bytes{1, 9, 0, 0}));
+  s.SetLength(0);
+  s.SetLength(7);  // past the old room as well
+  EXPECT_EQ(Bytes(s.Data(), s.Data() + s.Length()), Bytes(7, 0));
+  s.SetLength(2);
+  EXPECT_EQ(s.Take(), (Bytes{0, 0}));
+}
+
 TEST(NetworkMemoryStreamTest, ReservedRoomTakesWritesWithoutMovingTheBytes) {
   MemoryStream s(Bytes{1, 2});
   s.SetPosition(2);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "common/errors.h"
@@ -124,6 +125,49 @@ TEST_F(ReferencePoolTest, BadReleasesAreRefusedWithoutCorruptingThePool) {
   Record copy = *held;  // a copy of a pooled record is a record of its own
   EXPECT_THROW(ReferencePool::Release(&copy), InvalidOperationError);
   ReferencePool::Release(held);
+}
+
+// Distinct record types, enough to use up the types that get a fast per-thread slot.
+template <int N>
+struct Numbered : IReference {
+  int value = 0;
+  void Clear() override { value = 0; }
+};
+
+template <int N>
+void ExpectPooledAlike() {
+  using T = Numbered<N>;
+  T* a = ReferencePool::Acquire<T>();
+  a->value = N + 1;
+  ReferencePool::Release(a);
+  EXPECT_EQ(a->value, 0) << N;
+  EXPECT_THROW(ReferencePool::Release(a), InvalidOperationError) << N;
+  T* b = ReferencePool::Acquire<T>();
+  EXPECT_EQ(b, a) << N;
+  // More records than a thread keeps: the rest move to the shared list and come back.
+  std::vector<T*> many(200);
+  for (T*& r : many) r = ReferencePool::Acquire<T>();
+  for (T* r : many) ReferencePool::Release(r);
+  ReferencePool::Release(b);
+  const auto info = ReferencePool::GetInfo<T>();
+  EXPECT_EQ(info.usingCount, 0u) << N;
+  EXPECT_EQ(info.unusedCount, 201u) << N;
+  EXPECT_EQ(info.acquireCount, 202u) << N;
+  EXPECT_EQ(info.releaseCount, 202u) << N;
+  EXPECT_EQ(info.addCount, 201u) << N;
+  std::vector<T*> again(201);
+  for (T*& r : again) r = ReferencePool::Acquire<T>();
+  std::sort(again.begin(), again.end());
+  EXPECT_EQ(std::adjacent_find(again.begin(), again.end()), again.end()) << N;  // each once
+  EXPECT_EQ(ReferencePool::GetInfo<T>().addCount, 201u) << N;
+  for (T* r : again) ReferencePool::Release(r);
+}
+
+TEST_F(ReferencePoolTest, TypesBeyondTheFastSlotsArePooledAlike) {
+  [&]<int... N>(std::integer_sequence<int, N...>) {
+    (ExpectPooledAlike<N>(), ...);
+  }(std::make_integer_sequence<int, 80>{});
+  EXPECT_GE(ReferencePool::Count(), 80u);
 }
 
 TEST_F(ReferencePoolTest, ClearMayReleaseRecordsOfTheSameType) {
