@@ -68,48 +68,71 @@ void PoolPair() {
 }
 
 // ---- 1. framing --------------------------------------------------------------------------
+constexpr int kFramingRounds = 5;
+
+// ns per packet of serialise + deserialise through the stream helper, for g_case / rounds.
+double HelperRound(Ruvo::NetworkChannelHelper& helper, Bytes& payload, fw::MemoryStream& stream,
+                   std::uint64_t& sink) {
+  const std::size_t size = payload.size();
+  std::any custom;
+  std::uint64_t n = 0;
+  const auto t0 = Clock::now();
+  while (Seconds(t0) < g_case / kFramingRounds) {
+    for (int i = 0; i < 64; ++i, ++n) {
+      auto* p = fw::ReferencePool::Acquire<Ruvo::ProtoPacket>();
+      p->ProtoID = 7;
+      p->ProtoData.swap(payload);  // the message's bytes, as a sender hands them over
+      stream.SetLength(0);
+      helper.Serialize(p, stream);
+      fw::MemoryStream head = fw::MemoryStream::View(stream.Data(), 4);
+      fw::IPacketHeader* h = helper.DeserializePacketHeader(head, custom);
+      fw::MemoryStream body = fw::MemoryStream::View(stream.Data() + 4, stream.Length() - 4);
+      auto* q = static_cast<Ruvo::ProtoPacket*>(helper.DeserializePacket(h, body, custom));
+      sink += q->ProtoData[size / 2];
+      payload.swap(q->ProtoData);
+      fw::ReferencePool::Release(q);
+    }
+  }
+  return Seconds(t0) * 1e9 / static_cast<double>(n);
+}
+
+// ns per packet of the baseline: the payload copied into a send buffer behind a 6-byte
+// header, and out of it again.
+double CopyRound(const Bytes& payload, std::vector<std::uint8_t>& wire, std::vector<std::uint8_t>& out,
+                 std::uint64_t& sink) {
+  const std::size_t size = payload.size();
+  std::uint64_t n = 0;
+  const auto t0 = Clock::now();
+  while (Seconds(t0) < g_case / kFramingRounds) {
+    for (int i = 0; i < 64; ++i, ++n) {
+      std::memcpy(wire.data() + 6, payload.data(), size);
+      Clobber();
+      std::memcpy(out.data(), wire.data() + 6, size);
+      Clobber();
+      sink += out[size / 2];
+    }
+  }
+  return Seconds(t0) * 1e9 / static_cast<double>(n);
+}
+
 void Framing() {
-  std::printf("framing (serialise + deserialise vs 2x memcpy), ns per packet\n");
+  std::printf("framing (serialise + deserialise vs 2x memcpy), ns per packet, best of %d "
+              "interleaved rounds\n", kFramingRounds);
   for (std::size_t size : {16u, 64u, 1024u, 65536u}) {
     Bytes payload(size, 0x5A);
     Ruvo::NetworkChannelHelper helper;
     fw::MemoryStream stream;
-    std::any custom;
-    std::uint64_t n = 0, sink = 0;
-    auto t0 = Clock::now();
-    while (Seconds(t0) < g_case) {
-      for (int i = 0; i < 64; ++i, ++n) {
-        auto* p = fw::ReferencePool::Acquire<Ruvo::ProtoPacket>();
-        p->ProtoID = 7;
-        p->ProtoData.swap(payload);  // the message's bytes, as a sender hands them over
-        stream.SetLength(0);
-        helper.Serialize(p, stream);
-        fw::MemoryStream head = fw::MemoryStream::View(stream.Data(), 4);
-        fw::IPacketHeader* h = helper.DeserializePacketHeader(head, custom);
-        fw::MemoryStream body = fw::MemoryStream::View(stream.Data() + 4, stream.Length() - 4);
-        auto* q = static_cast<Ruvo::ProtoPacket*>(helper.DeserializePacket(h, body, custom));
-        sink += q->ProtoData[size / 2];
-        payload.swap(q->ProtoData);
-        fw::ReferencePool::Release(q);
-      }
-    }
-    const double channelNs = Seconds(t0) * 1e9 / static_cast<double>(n);
     std::vector<std::uint8_t> wire(size + 6), out(size);
-    n = 0;
-    t0 = Clock::now();
-    while (Seconds(t0) < g_case) {
-      for (int i = 0; i < 64; ++i, ++n) {
-        std::memcpy(wire.data() + 6, payload.data(), size);
-        Clobber();
-        std::memcpy(out.data(), wire.data() + 6, size);
-        Clobber();
-        sink += out[size / 2];
-      }
+    std::uint64_t sink = 0;
+    double helperNs = 1e300, copyNs = 1e300;
+    // Interleaved, so that a busy moment of the machine does not fall on one side only.
+    for (int round = 0; round < kFramingRounds; ++round) {
+      helperNs = std::min(helperNs, HelperRound(helper, payload, stream, sink));
+      copyNs = std::min(copyNs, CopyRound(payload, wire, out, sink));
     }
     g_sink += sink;
-    const double copyNs = Seconds(t0) * 1e9 / static_cast<double>(n);
-    std::printf("  %6zu B  helper %9.1f  memcpy %9.1f  ratio %5.2f\n", size, channelNs, copyNs,
-                channelNs / copyNs);
+    std::printf("  %6zu B  helper %9.1f  memcpy %9.1f  ratio %5.2f\n", size, helperNs, copyNs,
+                helperNs / copyNs);
   }
 }
 

@@ -55,11 +55,19 @@ class UdpTransport : public std::enable_shared_from_this<UdpTransport> {
   }
 
   void StartReceive() {
+#if defined(__linux__)
+    // Woken when datagrams wait, then read in batches of one system call each.
+    socket_.async_wait(asio::socket_base::wait_read,
+                       [self = shared_from_this()](const std::error_code& ec) {
+                         self->OnReadable(ec);
+                       });
+#else
     socket_.async_receive_from(
         asio::buffer(rx_), from_,
         [self = shared_from_this()](const std::error_code& ec, std::size_t n) {
           self->OnReceive(ec, n);
         });
+#endif
   }
 
   // Main thread.
@@ -84,6 +92,9 @@ class UdpTransport : public std::enable_shared_from_this<UdpTransport> {
  private:
   static constexpr int kReceiveBatch = 64;  // datagrams taken per wake-up, for fairness
   static constexpr std::size_t kSendBatch = 64;  // datagrams per system call
+  // Bytes of one receive slot: one more than a datagram may have, so that a full slot shows
+  // the socket cut the datagram.
+  static constexpr std::size_t kSlotBytes = UdpNetworkChannel::kReceiveBufferSize + 1;
 
   // Sends what is queued until the queue is empty or the socket would block. The queue is
   // taken whole, and its datagrams go out in batches of one system call each.
@@ -154,17 +165,63 @@ class UdpTransport : public std::enable_shared_from_this<UdpTransport> {
 #endif
   }
 
-  void OnReceive(const std::error_code& ec, std::size_t n) {
-    if (closed_) return;
-    if (ec) {
-      if (ec == asio::error::operation_aborted) return;
+  // False, after posting the error, when the wait or the receive failed and receiving ends.
+  bool ReceiveOk(const std::error_code& ec) {
+    if (!ec) return true;
+    if (ec != asio::error::operation_aborted) {
       link_->PostError(generation_, fw::NetworkErrorCode::ReceiveError, ec.value(), ec.message(),
                        false);
-      return;
     }
+    return false;
+  }
+
+#if defined(__linux__)
+  static constexpr unsigned kReceiveCall = 16;  // datagrams per recvmmsg call
+
+  // Takes the datagrams waiting, up to kReceiveBatch, then waits again.
+  void OnReadable(const std::error_code& ec) {
+    if (closed_ || !ReceiveOk(ec)) return;
+    if (slots_.empty()) slots_.resize(kReceiveCall * kSlotBytes);
+    for (int taken = 0; taken < kReceiveBatch;) {
+      mmsghdr messages[kReceiveCall];
+      iovec parts[kReceiveCall];
+      for (unsigned i = 0; i < kReceiveCall; ++i) {
+        parts[i] = iovec{slots_.data() + i * kSlotBytes, kSlotBytes};
+        messages[i] = mmsghdr{};
+        messages[i].msg_hdr.msg_iov = &parts[i];
+        messages[i].msg_hdr.msg_iovlen = 1;
+      }
+      int got;
+      do {
+        got = ::recvmmsg(socket_.native_handle(), messages, kReceiveCall, MSG_DONTWAIT, nullptr);
+      } while (got < 0 && errno == EINTR);
+      if (got < 0) {
+        if (errno == EAGAIN || errno == EWOULDBLOCK) break;
+        Fail(fw::NetworkErrorCode::ReceiveError, errno,
+             std::error_code(errno, asio::error::get_system_category()).message());
+        link_->Post(batch_);
+        return;
+      }
+      for (int i = 0; i < got; ++i) {
+        const bool cut = (messages[i].msg_hdr.msg_flags & MSG_TRUNC) != 0;
+        if (!Take(slots_.data() + static_cast<std::size_t>(i) * kSlotBytes,
+                  cut ? kSlotBytes : messages[i].msg_len)) {
+          link_->Post(batch_);
+          return;
+        }
+      }
+      taken += got;
+      if (got < static_cast<int>(kReceiveCall)) break;  // nothing more is waiting
+    }
+    link_->Post(batch_);
+    StartReceive();
+  }
+#else
+  void OnReceive(const std::error_code& ec, std::size_t n) {
+    if (closed_ || !ReceiveOk(ec)) return;
     // Take this datagram and those already waiting, then wait again.
     for (int taken = 1;; ++taken) {
-      if (!Take(n)) {
+      if (!Take(rx_.data(), n)) {
         link_->Post(batch_);
         return;
       }
@@ -181,12 +238,13 @@ class UdpTransport : public std::enable_shared_from_this<UdpTransport> {
     link_->Post(batch_);
     StartReceive();
   }
+#endif
 
-  // Decodes one datagram of `n` bytes into the batch; false when receiving must stop.
-  bool Take(std::size_t n) {
+  // Decodes the datagram of `n` bytes at `data` into the batch; false when receiving must stop.
+  bool Take(const std::uint8_t* data, std::size_t n) {
     // An empty datagram is a datagram, not a closed connection: nothing to deliver.
     if (n == 0) return true;
-    // The buffer holds one byte more than a datagram may: filling it means the socket cut one.
+    // A slot holds one byte more than a datagram may: filling it means the socket cut one.
     if (n > UdpNetworkChannel::kReceiveBufferSize) {
       Fail(fw::NetworkErrorCode::ReceiveError, 0,
            fw::Log::Format("Datagram longer than {0} bytes dropped.",
@@ -194,7 +252,7 @@ class UdpTransport : public std::enable_shared_from_this<UdpTransport> {
       return true;
     }
     link_->AddReceived(1);
-    fw::MemoryStream stream = fw::MemoryStream::View(rx_.data(), n);
+    fw::MemoryStream stream = fw::MemoryStream::View(data, n);
     std::any custom;
     std::string error;
     fw::IPacketHeader* header = link_->DecodeHeader(stream, custom, error);
@@ -243,8 +301,12 @@ class UdpTransport : public std::enable_shared_from_this<UdpTransport> {
   asio::ip::udp::endpoint destination_;
   bool closed_ = false;
 
-  std::array<std::uint8_t, UdpNetworkChannel::kReceiveBufferSize + 1> rx_{};
+#if defined(__linux__)
+  std::vector<std::uint8_t> slots_;  // kReceiveCall receive slots, made on the first wake-up
+#else
+  std::array<std::uint8_t, kSlotBytes> rx_{};
   asio::ip::udp::endpoint from_;
+#endif
 
   std::mutex txMutex_;  // guards tx_ and sending_
   std::vector<std::vector<std::uint8_t>> tx_;

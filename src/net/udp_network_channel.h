@@ -4,10 +4,11 @@
 // receiving at once, with no handshake and no connected event; every packet goes to the
 // address given to Connect as one datagram. There are no heart beats.
 //
-// Receiving reads one datagram of up to kReceiveBufferSize bytes at a time. An empty datagram
-// delivers nothing and receiving goes on. A longer datagram, which the socket would cut, is
-// reported as a ReceiveError and dropped, and so is one the helper cannot decode into a packet
-// (a DeserializePacketError); receiving goes on. A socket error ends receiving; a header the
+// Receiving takes datagrams of up to kReceiveBufferSize bytes, several per system call where
+// the system offers it (recvmmsg on Linux). An empty datagram delivers nothing and receiving
+// goes on. A longer datagram, which the socket would cut, is reported as a ReceiveError and
+// dropped, and so is one the helper cannot decode into a packet (a DeserializePacketError);
+// receiving goes on. A socket error ends receiving; a header the
 // helper cannot decode makes the channel inactive.
 #include <cstdint>
 #include <memory>
