@@ -53,7 +53,6 @@ class IReference {
   std::atomic<std::uint8_t> poolState_{kNotPooled};
   std::uint8_t poolSlot_ = detail::kNoSlot;  // its type's fast slot
   detail::PoolCollection* poolHome_ = nullptr;  // the collection that made it
-  IReference* poolNext_ = nullptr;  // the next free record in a thread's cache
 };
 
 namespace detail {
@@ -71,32 +70,33 @@ class OwnedCount {
 };
 
 // One thread's free records of one type, and the counts of its work on them. Only the owning
-// thread touches the records; other threads read the counts. The records are linked through
-// IReference::poolNext_, so pushing and popping one writes nothing but two pointers.
+// thread touches the records; other threads read the counts. The records sit in a small
+// array used as a stack: pushing and popping one moves a pointer and the count, and the most
+// recently released record, still warm in the cache, is the next one handed out.
 struct alignas(64) LocalList {
   static constexpr std::size_t kCapacity = 64;
   static constexpr std::size_t kBatch = kCapacity / 2;  // moved to or from the shared list at once
 
   explicit LocalList(PoolCollection& c) : home(c) {}
 
-  bool Empty() const noexcept { return head == nullptr; }
+  bool Empty() const noexcept { return Size() == 0; }
   std::size_t Size() const noexcept { return freeCount.Get(); }
   bool Stale() const noexcept { return stale.load(std::memory_order_acquire); }
+  // The caller checks there is room.
   void Push(IReference* r) noexcept {
-    r->poolNext_ = head;
-    head = r;
-    freeCount.Add();
+    const std::size_t n = Size();
+    items[n] = r;
+    freeCount.Set(n + 1);
   }
+  // The caller checks there is a record.
   IReference* Pop() noexcept {
-    IReference* r = head;
-    head = r->poolNext_;
-    r->poolNext_ = nullptr;
-    freeCount.Set(freeCount.Get() - 1);
-    return r;
+    const std::size_t n = Size() - 1;
+    freeCount.Set(n);
+    return items[n];
   }
   // A cached record handed out, or null when the cache is empty or stale.
   IReference* TryAcquire() noexcept {
-    if (head == nullptr || Stale()) return nullptr;
+    if (Empty() || Stale()) return nullptr;
     IReference* r = Pop();
     acquire.Add();
     r->poolState_.store(IReference::kInUse, std::memory_order_relaxed);
@@ -111,10 +111,11 @@ struct alignas(64) LocalList {
   }
 
   PoolCollection& home;
-  IReference* head = nullptr;  // the free records
-  OwnedCount acquire, release, add, dropped, freeCount;
+  OwnedCount acquire, release, add, dropped;
+  OwnedCount freeCount;  // records in items
   // Set by ClearAll: the cached records are gone and the counts restart; no longer counted.
   std::atomic<bool> stale{false};
+  IReference* items[kCapacity] = {};  // the free records, the newest last
 };
 
 // This thread's caches by fast slot; null before a cache is made and after the thread's
