@@ -64,7 +64,7 @@ std::vector<IReference*> TakeAll(LocalList& list) {
 // Catches `list` up with a ClearAll run elsewhere: its records and counts are dropped.
 [[gnu::noinline]] void Resync(LocalList& list) {
   // Cleared first: a ClearAll that comes while this one is handled marks the list again.
-  list.stale.store(false, std::memory_order_release);
+  list.room.store(LocalList::kCapacity, std::memory_order_release);
   std::vector<IReference*> gone = TakeAll(list);
   list.acquire.Set(0);
   list.release.Set(0);
@@ -173,7 +173,7 @@ class ThreadCache {
       std::erase(c.lists, &list);
       std::lock_guard lock(c.lock);
       gone = TakeAll(list);
-      if (!list.stale.load(std::memory_order_acquire)) {
+      if (!list.Stale()) {
         c.shared.acquire += list.acquire.Get();
         c.shared.release += list.release.Get();
         c.shared.add += list.add.Get();
@@ -253,7 +253,7 @@ ReferencePoolInfo Snapshot(Collection& c) {
   Counts total = c.shared;
   std::size_t unused = c.unused.size();
   for (const LocalList* l : c.lists) {
-    if (l->stale.load(std::memory_order_acquire)) continue;
+    if (l->Stale()) continue;
     total.acquire += l->acquire.Get();
     total.release += l->release.Get();
     total.add += l->add.Get();
@@ -451,7 +451,7 @@ void ReferencePool::ClearAll() {
     for (IReference* r : c->unused) doomed.emplace_back(r);
     c->unused.clear();
     c->shared = detail::Counts{};
-    for (LocalList* l : c->lists) l->stale.store(true, std::memory_order_release);
+    for (LocalList* l : c->lists) l->MarkStale();
   }
   // This thread's caches let their records go now; other threads' on their next use of the
   // pool, or when they end.

@@ -81,7 +81,8 @@ struct alignas(64) LocalList {
 
   bool Empty() const noexcept { return Size() == 0; }
   std::size_t Size() const noexcept { return freeCount.Get(); }
-  bool Stale() const noexcept { return stale.load(std::memory_order_acquire); }
+  bool Stale() const noexcept { return room.load(std::memory_order_acquire) == 0; }
+  void MarkStale() noexcept { room.store(0, std::memory_order_release); }
   // The caller checks there is room.
   void Push(IReference* r) noexcept {
     const std::size_t n = Size();
@@ -96,7 +97,8 @@ struct alignas(64) LocalList {
   }
   // A cached record handed out, or null when the cache is empty or stale.
   IReference* TryAcquire() noexcept {
-    if (Empty() || Stale()) return nullptr;
+    // One compare for both: an empty cache wraps round to the largest count.
+    if (Size() - 1 >= room.load(std::memory_order_relaxed)) return nullptr;
     IReference* r = Pop();
     acquire.Add();
     r->poolState_.store(IReference::kInUse, std::memory_order_relaxed);
@@ -104,7 +106,7 @@ struct alignas(64) LocalList {
   }
   // Caches a released record; false when the cache is full or stale.
   bool TryKeep(IReference* r) noexcept {
-    if (Size() >= kCapacity || Stale()) return false;
+    if (Size() >= room.load(std::memory_order_relaxed)) return false;
     Push(r);
     release.Add();
     return true;
@@ -113,8 +115,9 @@ struct alignas(64) LocalList {
   PoolCollection& home;
   OwnedCount acquire, release, add, dropped;
   OwnedCount freeCount;  // records in items
-  // Set by ClearAll: the cached records are gone and the counts restart; no longer counted.
-  std::atomic<bool> stale{false};
+  // The records the fast paths may hold: kCapacity, or 0 once ClearAll has made the cache
+  // stale (its records are gone and its counts restart; it is no longer counted).
+  std::atomic<std::size_t> room{kCapacity};
   IReference* items[kCapacity] = {};  // the free records, the newest last
 };
 
