@@ -115,25 +115,48 @@ double CopyRound(const Bytes& payload, std::vector<std::uint8_t>& wire, std::vec
   return Seconds(t0) * 1e9 / static_cast<double>(n);
 }
 
+// ns per round trip of the pooled records a round trip takes alone: the packet sent (released
+// by Serialize), the header and the packet received, in the order the helpers use them.
+double RecordsRound(std::uint64_t& sink) {
+  std::uint64_t n = 0;
+  const auto t0 = Clock::now();
+  while (Seconds(t0) < g_case / kFramingRounds) {
+    for (int i = 0; i < 64; ++i, ++n) {
+      auto* p = fw::ReferencePool::Acquire<Ruvo::ProtoPacket>();
+      fw::ReferencePool::Release(p);
+      auto* h = fw::ReferencePool::Acquire<Ruvo::PacketHeader>();
+      auto* q = fw::ReferencePool::Acquire<Ruvo::ProtoPacket>();
+      fw::ReferencePool::Release(h);
+      sink += static_cast<std::uint64_t>(q->ProtoID);
+      fw::ReferencePool::Release(q);
+    }
+  }
+  return Seconds(t0) * 1e9 / static_cast<double>(n);
+}
+
 void Framing() {
+  std::uint64_t sink = 0;
+  double recordsNs = 1e300;
+  for (int round = 0; round < kFramingRounds; ++round) recordsNs = std::min(recordsNs, RecordsRound(sink));
   std::printf("framing (serialise + deserialise vs 2x memcpy), ns per packet, best of %d "
               "interleaved rounds\n", kFramingRounds);
+  std::printf("  the three pooled records of a round trip alone: %.1f ns; bound = the ratio if the\n"
+              "  framing cost nothing but the copies and these records\n", recordsNs);
   for (std::size_t size : {16u, 64u, 1024u, 65536u}) {
     Bytes payload(size, 0x5A);
     Ruvo::NetworkChannelHelper helper;
     fw::MemoryStream stream;
     std::vector<std::uint8_t> wire(size + 6), out(size);
-    std::uint64_t sink = 0;
     double helperNs = 1e300, copyNs = 1e300;
     // Interleaved, so that a busy moment of the machine does not fall on one side only.
     for (int round = 0; round < kFramingRounds; ++round) {
       helperNs = std::min(helperNs, HelperRound(helper, payload, stream, sink));
       copyNs = std::min(copyNs, CopyRound(payload, wire, out, sink));
     }
-    g_sink += sink;
-    std::printf("  %6zu B  helper %9.1f  memcpy %9.1f  ratio %5.2f\n", size, helperNs, copyNs,
-                helperNs / copyNs);
+    std::printf("  %6zu B  helper %9.1f  memcpy %9.1f  ratio %5.2f  bound %5.2f\n", size, helperNs,
+                copyNs, helperNs / copyNs, (copyNs + recordsNs) / copyNs);
   }
+  g_sink += sink;
 }
 
 // ---- shared: a scene with the network service -----------------------------------------------
