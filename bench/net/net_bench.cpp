@@ -52,48 +52,51 @@ std::atomic<std::uint64_t> g_sink{0};  // keeps the measured work from being opt
 // locked instruction is added to the loops measured.
 inline void Clobber() { asm volatile("" ::: "memory"); }
 
+// ns per call of `step`, called for `seconds`; the clock is read once every 64 calls.
+template <typename Step>
+double NsPerStep(double seconds, Step step) {
+  std::uint64_t n = 0;
+  const auto t0 = Clock::now();
+  while (Seconds(t0) < seconds) {
+    for (int i = 0; i < 64; ++i, ++n) step();
+  }
+  return Seconds(t0) * 1e9 / static_cast<double>(n);
+}
+
 // What one Acquire + Release of a pooled record costs; the framing path makes three pairs.
 void PoolPair() {
-  std::uint64_t n = 0, sink = 0;
-  const auto t0 = Clock::now();
-  while (Seconds(t0) < g_case / 2) {
-    for (int i = 0; i < 64; ++i, ++n) {
-      auto* p = fw::ReferencePool::Acquire<Ruvo::PacketHeader>();
-      sink += static_cast<std::uint64_t>(p->PacketLength);
-      fw::ReferencePool::Release(p);
-    }
-  }
+  std::uint64_t sink = 0;
+  const double ns = NsPerStep(g_case / 2, [&sink] {
+    auto* p = fw::ReferencePool::Acquire<Ruvo::PacketHeader>();
+    sink += static_cast<std::uint64_t>(p->PacketLength);
+    fw::ReferencePool::Release(p);
+  });
   g_sink += sink;
-  std::printf("reference pool Acquire + Release: %.1f ns\n", Seconds(t0) * 1e9 / static_cast<double>(n));
+  std::printf("reference pool Acquire + Release: %.1f ns\n", ns);
 }
 
 // ---- 1. framing --------------------------------------------------------------------------
 constexpr int kFramingRounds = 5;
 
-// ns per packet of serialise + deserialise through the stream helper, for g_case / rounds.
+// ns per packet of serialise + deserialise through the stream helper, for one round.
 double HelperRound(Ruvo::NetworkChannelHelper& helper, Bytes& payload, fw::MemoryStream& stream,
                    std::uint64_t& sink) {
   const std::size_t size = payload.size();
   std::any custom;
-  std::uint64_t n = 0;
-  const auto t0 = Clock::now();
-  while (Seconds(t0) < g_case / kFramingRounds) {
-    for (int i = 0; i < 64; ++i, ++n) {
-      auto* p = fw::ReferencePool::Acquire<Ruvo::ProtoPacket>();
-      p->ProtoID = 7;
-      p->ProtoData.swap(payload);  // the message's bytes, as a sender hands them over
-      stream.SetLength(0);
-      helper.Serialize(p, stream);
-      fw::MemoryStream head = fw::MemoryStream::View(stream.Data(), 4);
-      fw::IPacketHeader* h = helper.DeserializePacketHeader(head, custom);
-      fw::MemoryStream body = fw::MemoryStream::View(stream.Data() + 4, stream.Length() - 4);
-      auto* q = static_cast<Ruvo::ProtoPacket*>(helper.DeserializePacket(h, body, custom));
-      sink += q->ProtoData[size / 2];
-      payload.swap(q->ProtoData);
-      fw::ReferencePool::Release(q);
-    }
-  }
-  return Seconds(t0) * 1e9 / static_cast<double>(n);
+  return NsPerStep(g_case / kFramingRounds, [&] {
+    auto* p = fw::ReferencePool::Acquire<Ruvo::ProtoPacket>();
+    p->ProtoID = 7;
+    p->ProtoData.swap(payload);  // the message's bytes, as a sender hands them over
+    stream.SetLength(0);
+    helper.Serialize(p, stream);
+    fw::MemoryStream head = fw::MemoryStream::View(stream.Data(), 4);
+    fw::IPacketHeader* h = helper.DeserializePacketHeader(head, custom);
+    fw::MemoryStream body = fw::MemoryStream::View(stream.Data() + 4, stream.Length() - 4);
+    auto* q = static_cast<Ruvo::ProtoPacket*>(helper.DeserializePacket(h, body, custom));
+    sink += q->ProtoData[size / 2];
+    payload.swap(q->ProtoData);
+    fw::ReferencePool::Release(q);
+  });
 }
 
 // ns per packet of the baseline: the payload copied into a send buffer behind a 6-byte
@@ -101,37 +104,27 @@ double HelperRound(Ruvo::NetworkChannelHelper& helper, Bytes& payload, fw::Memor
 double CopyRound(const Bytes& payload, std::vector<std::uint8_t>& wire, std::vector<std::uint8_t>& out,
                  std::uint64_t& sink) {
   const std::size_t size = payload.size();
-  std::uint64_t n = 0;
-  const auto t0 = Clock::now();
-  while (Seconds(t0) < g_case / kFramingRounds) {
-    for (int i = 0; i < 64; ++i, ++n) {
-      std::memcpy(wire.data() + 6, payload.data(), size);
-      Clobber();
-      std::memcpy(out.data(), wire.data() + 6, size);
-      Clobber();
-      sink += out[size / 2];
-    }
-  }
-  return Seconds(t0) * 1e9 / static_cast<double>(n);
+  return NsPerStep(g_case / kFramingRounds, [&] {
+    std::memcpy(wire.data() + 6, payload.data(), size);
+    Clobber();
+    std::memcpy(out.data(), wire.data() + 6, size);
+    Clobber();
+    sink += out[size / 2];
+  });
 }
 
 // ns per round trip of the pooled records a round trip takes alone: the packet sent (released
 // by Serialize), the header and the packet received, in the order the helpers use them.
 double RecordsRound(std::uint64_t& sink) {
-  std::uint64_t n = 0;
-  const auto t0 = Clock::now();
-  while (Seconds(t0) < g_case / kFramingRounds) {
-    for (int i = 0; i < 64; ++i, ++n) {
-      auto* p = fw::ReferencePool::Acquire<Ruvo::ProtoPacket>();
-      fw::ReferencePool::Release(p);
-      auto* h = fw::ReferencePool::Acquire<Ruvo::PacketHeader>();
-      auto* q = fw::ReferencePool::Acquire<Ruvo::ProtoPacket>();
-      fw::ReferencePool::Release(h);
-      sink += static_cast<std::uint64_t>(q->ProtoID);
-      fw::ReferencePool::Release(q);
-    }
-  }
-  return Seconds(t0) * 1e9 / static_cast<double>(n);
+  return NsPerStep(g_case / kFramingRounds, [&sink] {
+    auto* p = fw::ReferencePool::Acquire<Ruvo::ProtoPacket>();
+    fw::ReferencePool::Release(p);
+    auto* h = fw::ReferencePool::Acquire<Ruvo::PacketHeader>();
+    auto* q = fw::ReferencePool::Acquire<Ruvo::ProtoPacket>();
+    fw::ReferencePool::Release(h);
+    sink += static_cast<std::uint64_t>(q->ProtoID);
+    fw::ReferencePool::Release(q);
+  });
 }
 
 void Framing() {

@@ -72,11 +72,8 @@ class MemoryStream {
   /// Writes `count` bytes at the position (overwriting, then extending) and advances.
   void Write(const std::uint8_t* in, std::size_t count) {
     if (count == 0) return;
-    // Owned bytes past the length are spare room left by an earlier cut: written in place.
-    if (!borrowed_ && count <= data_.size() - position_) [[likely]] {
-      std::memcpy(data_.data() + position_, in, count);
-      position_ += count;
-      if (position_ > length_) length_ = position_;
+    if (std::uint8_t* at = TryClaim(count)) [[likely]] {
+      std::memcpy(at, in, count);
       return;
     }
     Append(in, count);
@@ -86,6 +83,7 @@ class MemoryStream {
   /// growing: the position (and the length, if passed) move past them, and the caller writes
   /// them all. Null, changing nothing, when there is no such room (use Write).
   std::uint8_t* TryClaim(std::size_t count) noexcept {
+    // Owned bytes past the length are spare room left by an earlier cut: written in place.
     if (borrowed_ || count > data_.size() - position_) return nullptr;
     std::uint8_t* at = data_.data() + position_;
     position_ += count;

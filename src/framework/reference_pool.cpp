@@ -291,12 +291,8 @@ IReference* ReferencePool::AcquireFrom(Collection& c, Factory make) {
   LocalList* list = ListOfThisThread(c);
   if (list != nullptr) [[likely]] {
     Sync(*list);
-    if (!list->Empty() || Refill(*list)) [[likely]] {
-      IReference* r = list->Pop();
-      list->acquire.Add();
-      r->poolState_.store(IReference::kInUse, std::memory_order_relaxed);
-      return r;
-    }
+    if (!list->Empty() || Refill(*list)) [[likely]]
+      return list->TryAcquire();  // a synced list with records hands one out
   } else {
     std::lock_guard lock(c.lock);
     if (!c.unused.empty()) {
@@ -351,8 +347,7 @@ void ReferencePool::Keep(IReference* reference) noexcept {
     if (LocalList* list = ListOfThisThread(c)) [[likely]] {
       Sync(*list);
       if (list->Size() >= LocalList::kCapacity) Spill(*list);
-      list->Push(reference);
-      list->release.Add();
+      list->TryKeep(reference);  // a synced list with room takes it
       return;
     }
     // This thread's caches have been torn down.
