@@ -7,12 +7,25 @@
 #include "framework/language.h"
 #include "framework/localization_component.h"
 #include "framework/log.h"
+#include "framework/procedure_component.h"
+#include "startup/procedure_lua.h"
 #include "ui/game_data_component.h"
 
 namespace ruvo::app {
 using framework::Log;
 
-void ChainMonitor::Observe() {
+void ChainMonitor::Observe(std::int64_t frame) {
+  if (auto* procedures = Ruvo::Game::Procedure()) {
+    const framework::ProcedureBase* current = procedures->CurrentProcedure();
+    if (current != procedure_ && current != nullptr) {
+      procedure_ = current;
+      const std::string name = framework::Fsm::TypeName(typeid(*current));
+      Log::Info("frame {0}: in procedure '{1}'", frame, name);
+      if (scriptProcedureFrame_ < 0 && dynamic_cast<const Ruvo::ProcedureLua*>(current)) {
+        scriptProcedureFrame_ = frame;
+      }
+    }
+  }
   if (auto* localization = Ruvo::Game::Localization()) {
     std::string language(framework::LanguageName(localization->GetLanguage()));
     if (language != language_) {

@@ -64,7 +64,7 @@ int RunGame(const RunOptions& options) {
   } catch (const std::exception& e) {
     Log::Error("start failed: {0}", e.what());
   }
-  monitor.Observe();
+  monitor.Observe(engine.GetTime().FrameCount());
 
   long long frames = 1;
   const auto frameTime = std::chrono::duration<double>(step);
@@ -76,7 +76,7 @@ int RunGame(const RunOptions& options) {
       std::this_thread::sleep_until(next);
     }
     engine.Step(step);
-    monitor.Observe();
+    monitor.Observe(engine.GetTime().FrameCount());
     ++frames;
   }
   if (log.Count(framework::LogLevel::Error) == 0) {
