@@ -27,10 +27,10 @@
 
 #include "engine/engine.h"
 #include "engine/game_object.h"
-#include "framework/event_component.h"
-#include "framework/log.h"
-#include "framework/network_component.h"
-#include "framework/reference_pool.h"
+#include "framework/event/event_component.h"
+#include "framework/log/log.h"
+#include "framework/network/network_component.h"
+#include "framework/pool/reference_pool.h"
 #include "net/network_channel_helper.h"
 #include "net/udp_network_channel.h"
 

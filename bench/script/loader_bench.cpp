@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "app/host_scene.h"
-#include "core/game.h"
+#include "game/game.h"
 #include "engine/engine.h"
-#include "framework/log.h"
+#include "framework/log/log.h"
 #include "script/bind/lua_api.h"
 #include "script/crypt.h"
 #include "script/lua_component.h"

@@ -2,12 +2,12 @@
 
 #include <cmath>
 
-#include "core/game.h"
+#include "game/game.h"
 #include "engine/game_object.h"
-#include "framework/language.h"
-#include "framework/localization_component.h"
-#include "framework/log.h"
-#include "framework/procedure_component.h"
+#include "framework/localization/language.h"
+#include "framework/localization/localization_component.h"
+#include "framework/log/log.h"
+#include "framework/procedure/procedure_component.h"
 #include "startup/procedure_lua.h"
 #include "ui/game_data_component.h"
 

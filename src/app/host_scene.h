@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/engine.h"
-#include "framework/resource_mode.h"
+#include "framework/resource/resource_mode.h"
 
 namespace ruvo::app {
 

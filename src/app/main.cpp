@@ -9,7 +9,7 @@
 #include "app/pack_command.h"
 #include "app/run_command.h"
 #include "app/script_command.h"
-#include "framework/log.h"
+#include "framework/log/log.h"
 
 int main(int argc, char** argv) {
   using namespace ruvo;

@@ -8,10 +8,10 @@
 #include "app/chain_monitor.h"
 #include "app/host_scene.h"
 #include "common/errors.h"
-#include "core/game.h"
+#include "game/game.h"
 #include "engine/engine.h"
-#include "framework/log.h"
-#include "framework/procedure_component.h"
+#include "framework/log/log.h"
+#include "framework/procedure/procedure_component.h"
 
 namespace ruvo::app {
 using framework::Log;

@@ -2,7 +2,7 @@
 // `ruvo run`: plays a game headless, frame by frame, until the scripts quit or a frame limit.
 #include <string>
 
-#include "framework/resource_mode.h"
+#include "framework/resource/resource_mode.h"
 
 namespace ruvo::app {
 

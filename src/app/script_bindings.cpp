@@ -1,5 +1,6 @@
 #include "app/host_scene.h"
 #include "core/core_lua.h"
+#include "game/game_lua.h"
 #include "core/tools_lua.h"
 #include "entity/entity_lua.h"
 #include "net/net_lua.h"

@@ -10,9 +10,9 @@
 #include <thread>
 
 #include "app/host_scene.h"
-#include "core/game.h"
+#include "game/game.h"
 #include "engine/engine.h"
-#include "framework/log.h"
+#include "framework/log/log.h"
 #include "script/lua_component.h"
 
 namespace ruvo::app {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "framework/resource_component.h"
+#include "framework/resource/resource_component.h"
 
 namespace ruvo::app {
 namespace {

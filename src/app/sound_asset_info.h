@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-#include "framework/sound_component.h"
+#include "framework/sound/sound_component.h"
 
 namespace ruvo::framework {
 class ResourceComponent;

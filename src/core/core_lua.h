@@ -6,7 +6,5 @@ namespace Ruvo {
 
 /// Registers AssetUtility, Constant.Setting, BuildInfo and WebUtility.
 void BindCore(ruvo::bind::LuaEnv& env);
-/// Registers Game: the path values, EditorProductPath, Quit and the service registry.
-void BindGame(ruvo::bind::LuaEnv& env);
 
 }  // namespace Ruvo

@@ -27,7 +27,7 @@
 #include "core/bytes.h"
 #include "core/tools_convert.h"
 #include "core/tools_unicode.h"
-#include "framework/log.h"
+#include "framework/log/log.h"
 
 namespace ruvo::framework {
 class MainThreadQueue;

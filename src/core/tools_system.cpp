@@ -19,9 +19,9 @@
 #include "core/tools.h"
 #include "engine/application.h"
 #include "engine/engine.h"
-#include "framework/main_thread_queue.h"
-#include "framework/main_thread_queue_component.h"
-#include "framework/service_list.h"
+#include "framework/thread/main_thread_queue.h"
+#include "framework/thread/main_thread_queue_component.h"
+#include "framework/service/service_list.h"
 
 namespace Ruvo {
 namespace {

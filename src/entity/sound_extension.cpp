@@ -7,12 +7,12 @@
 #include "common/trackable.h"
 #include "core/asset_utility.h"
 #include "core/constant.h"
-#include "core/game.h"
-#include "framework/log.h"
-#include "framework/play_sound_params.h"
-#include "framework/setting_component.h"
-#include "framework/sound_component.h"
-#include "framework/sound_group.h"
+#include "game/game.h"
+#include "framework/log/log.h"
+#include "framework/sound/play_sound_params.h"
+#include "framework/setting/setting_component.h"
+#include "framework/sound/sound_component.h"
+#include "framework/sound/sound_group.h"
 
 namespace Ruvo {
 namespace {

@@ -9,8 +9,8 @@
 #include <utility>
 
 #include "common/errors.h"
-#include "framework/network_component.h"
-#include "framework/network_events.h"
+#include "framework/network/network_component.h"
+#include "framework/network/network_events.h"
 #include "net/network_channel_helper.h"
 #include "net/proto_packet.h"
 #include "net/udp_network_channel.h"

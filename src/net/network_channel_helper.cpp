@@ -5,11 +5,11 @@
 #include <utility>
 
 #include "common/errors.h"
-#include "core/game.h"
-#include "framework/event_component.h"
-#include "framework/log.h"
-#include "framework/network_events.h"
-#include "framework/reference_pool.h"
+#include "game/game.h"
+#include "framework/event/event_component.h"
+#include "framework/log/log.h"
+#include "framework/network/network_events.h"
+#include "framework/pool/reference_pool.h"
 #include "net/packet_codec.h"
 
 namespace Ruvo {

@@ -16,9 +16,9 @@
 #include <utility>
 
 #include "core/bytes.h"
-#include "framework/event_handler.h"
-#include "framework/network_channel.h"
-#include "framework/network_channel_helper.h"
+#include "framework/event/event_handler.h"
+#include "framework/network/network_channel.h"
+#include "framework/network/network_channel_helper_interface.h"
 #include "net/proto_packet.h"
 #include "script/bind/lua_value.h"
 

@@ -9,8 +9,8 @@
 #include <cstring>
 #include <limits>
 
-#include "framework/network_memory_stream.h"
-#include "framework/reference_pool.h"
+#include "framework/network/network_memory_stream.h"
+#include "framework/pool/reference_pool.h"
 #include "net/proto_packet.h"
 
 namespace Ruvo::PacketCodec {

@@ -7,7 +7,7 @@
 #include <typeinfo>
 
 #include "core/bytes.h"
-#include "framework/network_packet.h"
+#include "framework/network/network_packet.h"
 
 namespace Ruvo {
 

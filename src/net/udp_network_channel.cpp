@@ -12,10 +12,10 @@
 #include <mutex>
 #include <utility>
 
-#include "framework/log.h"
-#include "framework/network_component.h"
-#include "framework/network_context.h"
-#include "framework/reference_pool.h"
+#include "framework/log/log.h"
+#include "framework/network/network_component.h"
+#include "framework/network/network_context.h"
+#include "framework/pool/reference_pool.h"
 
 namespace Ruvo {
 namespace fw = ruvo::framework;

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/network_channel.h"
+#include "framework/network/network_channel.h"
 
 namespace Ruvo {
 

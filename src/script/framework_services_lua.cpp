@@ -4,16 +4,16 @@
 #include <typeinfo>
 #include <vector>
 
-#include "framework/base_component.h"
-#include "framework/event_component.h"
-#include "framework/fsm.h"
-#include "framework/language.h"
-#include "framework/localization_component.h"
-#include "framework/procedure_component.h"
-#include "framework/resource_component.h"
-#include "framework/setting_component.h"
-#include "framework/sound_component.h"
-#include "framework/sound_group.h"
+#include "framework/service/base_component.h"
+#include "framework/event/event_component.h"
+#include "framework/procedure/fsm.h"
+#include "framework/localization/language.h"
+#include "framework/localization/localization_component.h"
+#include "framework/procedure/procedure_component.h"
+#include "framework/resource/resource_component.h"
+#include "framework/setting/setting_component.h"
+#include "framework/sound/sound_component.h"
+#include "framework/sound/sound_group.h"
 #include "script/bind/bind.h"
 
 namespace Ruvo {

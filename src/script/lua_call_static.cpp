@@ -5,9 +5,9 @@
 #include <unordered_map>
 
 #include "common/errors.h"
-#include "core/game.h"
-#include "framework/event_component.h"
-#include "framework/event_handler.h"
+#include "game/game.h"
+#include "framework/event/event_component.h"
+#include "framework/event/event_handler.h"
 #include "script/lua_send_event_args.h"
 
 namespace Ruvo {

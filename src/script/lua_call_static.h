@@ -5,7 +5,7 @@
 #include <functional>
 #include <typeindex>
 
-#include "framework/game_event_args.h"
+#include "framework/event/game_event_args.h"
 #include "script/bind/lua_value.h"
 
 namespace Ruvo {

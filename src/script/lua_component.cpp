@@ -6,7 +6,7 @@
 
 #include "common/errors.h"
 #include "engine/engine.h"
-#include "framework/log.h"
+#include "framework/log/log.h"
 #include "script/lua_loader.h"
 
 namespace Ruvo {

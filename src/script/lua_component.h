@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/bytes.h"
-#include "framework/service_component.h"
+#include "framework/service/service_component.h"
 #include "script/bind/lua_env.h"
 #include "script/bind/lua_value.h"
 #include "script/bind/script_callback.h"

@@ -5,10 +5,10 @@
 #include <iterator>
 
 #include "common/errors.h"
-#include "core/game.h"
+#include "game/game.h"
 #include "engine/engine.h"
-#include "framework/base_component.h"
-#include "framework/log.h"
+#include "framework/service/base_component.h"
+#include "framework/log/log.h"
 #include "script/crypt.h"
 #include "script/lua_component.h"
 

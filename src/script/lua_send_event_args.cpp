@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "framework/reference_pool.h"
+#include "framework/pool/reference_pool.h"
 
 namespace Ruvo {
 

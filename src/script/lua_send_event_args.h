@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "common/trackable.h"
-#include "framework/game_event_args.h"
+#include "framework/event/game_event_args.h"
 #include "script/bind/lua_value.h"
 
 namespace Ruvo {

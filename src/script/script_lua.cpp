@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "framework/log.h"
+#include "framework/log/log.h"
 #include "script/android_utility.h"
 #include "script/bind/bind.h"
 #include "script/crypt.h"

@@ -1,7 +1,7 @@
 #include "startup/launch_forms.h"
 
-#include "core/game.h"
-#include "framework/log.h"
+#include "game/game.h"
+#include "framework/log/log.h"
 #include "ui/game_data_component.h"
 
 namespace Ruvo {

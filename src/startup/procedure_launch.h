@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
-#include "framework/language.h"
+#include "framework/localization/language.h"
 #include "startup/launch_forms.h"
-#include "startup/procedure_base.h"
+#include "startup/host_procedure_base.h"
 
 namespace Ruvo {
 

@@ -1,7 +1,7 @@
 #include "startup/procedure_lua.h"
 
-#include "core/game.h"
-#include "framework/fsm.h"
+#include "game/game.h"
+#include "framework/procedure/fsm.h"
 #include "script/lua_component.h"
 
 namespace Ruvo {

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "script/bind/lua_value.h"
-#include "startup/procedure_base.h"
+#include "startup/host_procedure_base.h"
 #include "startup/procedure_owner.h"
 
 namespace Ruvo {

@@ -4,7 +4,7 @@
 // the framework's; this handle is owned by the procedure that hands it out, which the machine
 // owns, so a script that keeps the handle past the machine's destruction gets a script error.
 #include "common/trackable.h"
-#include "framework/fsm.h"
+#include "framework/procedure/fsm.h"
 
 namespace Ruvo {
 

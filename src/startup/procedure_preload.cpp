@@ -1,8 +1,8 @@
 #include "startup/procedure_preload.h"
 
-#include "core/game.h"
-#include "framework/fsm.h"
-#include "framework/log.h"
+#include "game/game.h"
+#include "framework/procedure/fsm.h"
+#include "framework/log/log.h"
 #include "script/lua_component.h"
 #include "startup/procedure_lua.h"
 

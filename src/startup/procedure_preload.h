@@ -1,7 +1,7 @@
 #pragma once
 // Starts the script environment when entered (the main script and "ClientInit" run within the
 // enter call) and moves on to ProcedureLua on its first update.
-#include "startup/procedure_base.h"
+#include "startup/host_procedure_base.h"
 
 namespace Ruvo {
 

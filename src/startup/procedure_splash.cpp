@@ -1,10 +1,10 @@
 #include "startup/procedure_splash.h"
 
-#include "core/game.h"
-#include "framework/base_component.h"
-#include "framework/fsm.h"
-#include "framework/log.h"
-#include "framework/resource_component.h"
+#include "game/game.h"
+#include "framework/service/base_component.h"
+#include "framework/procedure/fsm.h"
+#include "framework/log/log.h"
+#include "framework/resource/resource_component.h"
 #include "startup/procedure_preload.h"
 #include "startup/startup_services.h"
 

@@ -4,7 +4,7 @@
 // ProcedurePreload when that completes; any other mode needs the version check. The updatable
 // modes are not supported yet: they are refused with an error and the application quits.
 #include "common/trackable.h"
-#include "startup/procedure_base.h"
+#include "startup/host_procedure_base.h"
 
 namespace Ruvo {
 

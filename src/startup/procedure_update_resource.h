@@ -1,7 +1,7 @@
 #pragma once
 // The resource update of the updatable path. Not supported yet: entering it logs an error and
 // asks the application to quit, and it never moves the machine on.
-#include "startup/procedure_base.h"
+#include "startup/host_procedure_base.h"
 
 namespace Ruvo {
 

@@ -1,7 +1,7 @@
 #include "startup/startup_lua.h"
 
 #include "script/bind/bind.h"
-#include "startup/procedure_base.h"
+#include "startup/host_procedure_base.h"
 #include "startup/procedure_check_version.h"
 #include "startup/procedure_launch.h"
 #include "startup/procedure_lua.h"

@@ -1,6 +1,6 @@
 #include "startup/startup_procedures.h"
 
-#include "framework/procedure_component.h"
+#include "framework/procedure/procedure_component.h"
 #include "startup/procedure_check_version.h"
 #include "startup/procedure_launch.h"
 #include "startup/procedure_lua.h"

@@ -1,10 +1,10 @@
 #include "startup/startup_services.h"
 
 #include "common/errors.h"
-#include "core/game.h"
-#include "framework/log.h"
-#include "framework/procedure_component.h"
-#include "framework/setting_component.h"
+#include "game/game.h"
+#include "framework/log/log.h"
+#include "framework/procedure/procedure_component.h"
+#include "framework/setting/setting_component.h"
 
 namespace Ruvo {
 

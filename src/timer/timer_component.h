@@ -3,7 +3,7 @@
 // clocks, one following the game's scaled time (it stops with a time scale of 0) and one
 // following unscaled time. Both tick once a frame with the host's components.
 #include "engine/frame_phase.h"
-#include "framework/service_component.h"
+#include "framework/service/service_component.h"
 #include "timer/timer_helper.h"
 
 namespace Ruvo {

@@ -3,9 +3,9 @@
 #include <utility>
 
 #include "engine/component_registry.h"
-#include "framework/base_component.h"
-#include "framework/localization_component.h"
-#include "framework/log.h"
+#include "framework/service/base_component.h"
+#include "framework/localization/localization_component.h"
+#include "framework/log/log.h"
 #include "ui/game_data_component.h"
 #include "ui/service_lookup.h"
 

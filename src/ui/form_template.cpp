@@ -1,7 +1,7 @@
 #include "ui/form_template.h"
 
 #include "common/errors.h"
-#include "framework/log.h"
+#include "framework/log/log.h"
 #include "ui/text_asset.h"
 
 namespace Ruvo {

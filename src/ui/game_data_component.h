@@ -10,7 +10,7 @@
 #include "engine/camera.h"
 #include "engine/game_object.h"
 #include "engine/math/color.h"
-#include "framework/service_component.h"
+#include "framework/service/service_component.h"
 #include "ui/dialog_form.h"
 #include "ui/dialog_params.h"
 #include "ui/form_template.h"

@@ -2,8 +2,8 @@
 // The services the built-in forms use, from the entry component's registry when it holds them
 // and otherwise from the framework's service list (the registry is filled only once the entry
 // component has started, and forms may be shown before that).
-#include "core/game.h"
-#include "framework/service_list.h"
+#include "game/game.h"
+#include "framework/service/service_list.h"
 
 namespace Ruvo::detail {
 

@@ -1,7 +1,7 @@
 #include "ui/text_asset.h"
 
-#include "framework/log.h"
-#include "framework/resource_component.h"
+#include "framework/log/log.h"
+#include "framework/resource/resource_component.h"
 #include "ui/service_lookup.h"
 
 namespace Ruvo {

@@ -1,6 +1,6 @@
 #include "ui/ui_lua.h"
 
-#include "framework/localization_component.h"
+#include "framework/localization/localization_component.h"
 #include "script/bind/bind.h"
 #include "script/engine_values_lua.h"
 #include "ui/builtin_form_types.h"

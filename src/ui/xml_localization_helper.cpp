@@ -5,9 +5,9 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "framework/language.h"
-#include "framework/localization_component.h"
-#include "framework/log.h"
+#include "framework/localization/language.h"
+#include "framework/localization/localization_component.h"
+#include "framework/log/log.h"
 
 namespace Ruvo {
 

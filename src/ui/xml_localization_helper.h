@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "framework/localization_helper.h"
+#include "framework/localization/localization_helper.h"
 
 namespace Ruvo {
 

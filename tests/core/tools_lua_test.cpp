@@ -12,7 +12,7 @@
 #include "core/tools.h"
 #include "engine/engine.h"
 #include "engine/game_object.h"
-#include "framework/main_thread_queue_component.h"
+#include "framework/thread/main_thread_queue_component.h"
 #include "script/bind/bind.h"
 
 namespace Ruvo {

@@ -14,9 +14,9 @@
 #include "core/tools.h"
 #include "engine/engine.h"
 #include "engine/game_object.h"
-#include "framework/log.h"
-#include "framework/main_thread_queue.h"
-#include "framework/main_thread_queue_component.h"
+#include "framework/log/log.h"
+#include "framework/thread/main_thread_queue.h"
+#include "framework/thread/main_thread_queue_component.h"
 #include "support/temp_folder.h"
 
 namespace Ruvo {

@@ -6,7 +6,7 @@
 
 #include "common/errors.h"
 #include "core/tools.h"
-#include "framework/log.h"
+#include "framework/log/log.h"
 
 namespace Ruvo {
 namespace {

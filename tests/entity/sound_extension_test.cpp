@@ -7,12 +7,12 @@
 #include <string>
 
 #include "common/errors.h"
-#include "core/game.h"
+#include "game/game.h"
 #include "entity/sound_test_host.h"
-#include "framework/setting_component.h"
-#include "framework/sound_agent.h"
-#include "framework/sound_component.h"
-#include "framework/sound_group.h"
+#include "framework/setting/setting_component.h"
+#include "framework/sound/sound_agent.h"
+#include "framework/sound/sound_component.h"
+#include "framework/sound/sound_group.h"
 
 namespace ruvo::testing {
 namespace {

@@ -2,6 +2,7 @@
 // The headless host with the sound front end offered to scripts.
 #include "app/host_scene.h"
 #include "core/core_lua.h"
+#include "game/game_lua.h"
 #include "entity/entity_lua.h"
 #include "script/lua_component.h"
 #include "script/script_lua.h"

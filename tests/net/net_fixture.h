@@ -10,12 +10,12 @@
 #include <string>
 #include <thread>
 
-#include "core/game.h"
+#include "game/game.h"
 #include "engine/engine.h"
 #include "engine/game_object.h"
-#include "framework/event_component.h"
-#include "framework/log.h"
-#include "framework/network_component.h"
+#include "framework/event/event_component.h"
+#include "framework/log/log.h"
+#include "framework/network/network_component.h"
 #include "net/loopback_server.h"
 #include "net/network_channel_helper.h"
 #include "net/udp_network_channel.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "common/errors.h"
-#include "framework/reference_pool.h"
+#include "framework/pool/reference_pool.h"
 #include "net/network_channel_helper.h"
 #include "net/proto_packet.h"
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "framework/reference_pool.h"
+#include "framework/pool/reference_pool.h"
 #include "net/packet_codec.h"
 
 namespace {

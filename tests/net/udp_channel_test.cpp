@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "framework/network_events.h"
+#include "framework/network/network_events.h"
 #include "net/net_fixture.h"
 
 namespace ruvo::testing {

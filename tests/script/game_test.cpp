@@ -1,9 +1,9 @@
 // The entry component's registry and what it offers to scripts.
 #include <filesystem>
 
-#include "core/game.h"
-#include "framework/base_component.h"
-#include "framework/setting_component.h"
+#include "game/game.h"
+#include "framework/service/base_component.h"
+#include "framework/setting/setting_component.h"
 #include "support/host_fixture.h"
 
 namespace ruvo::testing {

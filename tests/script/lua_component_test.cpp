@@ -1,6 +1,6 @@
 // The script service: running text, the cache, hot reload, collection and application events.
-#include "framework/base_component.h"
-#include "core/game.h"
+#include "framework/service/base_component.h"
+#include "game/game.h"
 #include "script/lua_component.h"
 #include "support/host_fixture.h"
 

@@ -2,13 +2,13 @@
 // refused updatable path, and the script globals called by ProcedureLua.
 #include <string>
 
-#include "core/game.h"
-#include "framework/base_component.h"
-#include "framework/procedure_component.h"
-#include "framework/resource_component.h"
-#include "framework/service_list.h"
+#include "game/game.h"
+#include "framework/service/base_component.h"
+#include "framework/procedure/procedure_component.h"
+#include "framework/resource/resource_component.h"
+#include "framework/service/service_list.h"
 #include "script/lua_component.h"
-#include "framework/shutdown_type.h"
+#include "framework/service/shutdown_type.h"
 #include "script/bind/lua_value.h"
 #include "startup/procedure_check_version.h"
 #include "startup/procedure_launch.h"

@@ -5,14 +5,14 @@
 #include <optional>
 #include <string>
 
-#include "core/game.h"
-#include "framework/base_component.h"
-#include "framework/localization_component.h"
-#include "framework/resource_component.h"
-#include "framework/service_list.h"
-#include "framework/setting_component.h"
-#include "framework/sound_component.h"
-#include "framework/sound_group.h"
+#include "game/game.h"
+#include "framework/service/base_component.h"
+#include "framework/localization/localization_component.h"
+#include "framework/resource/resource_component.h"
+#include "framework/service/service_list.h"
+#include "framework/setting/setting_component.h"
+#include "framework/sound/sound_component.h"
+#include "framework/sound/sound_group.h"
 #include "startup/procedure_splash.h"
 #include "startup/startup_fixture.h"
 

@@ -11,9 +11,9 @@
 
 #include "engine/engine.h"
 #include "engine/system_language.h"
-#include "framework/language.h"
-#include "framework/log.h"
-#include "framework/resource_mode.h"
+#include "framework/localization/language.h"
+#include "framework/log/log.h"
+#include "framework/resource/resource_mode.h"
 #include "script/bind/lua_value.h"
 #include "startup/launch_forms.h"
 #include "support/temp_folder.h"

@@ -3,7 +3,7 @@
 #include <fstream>
 
 #include "app/host_scene.h"
-#include "core/game.h"
+#include "game/game.h"
 
 namespace ruvo::testing {
 

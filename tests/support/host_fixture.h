@@ -9,7 +9,7 @@
 
 #include "core/bytes.h"
 #include "engine/engine.h"
-#include "framework/log.h"
+#include "framework/log/log.h"
 #include "script/bind/lua_value.h"
 #include "script/lua_component.h"
 #include "support/temp_folder.h"

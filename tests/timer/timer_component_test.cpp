@@ -11,7 +11,7 @@
 
 #include "engine/engine.h"
 #include "engine/game_object.h"
-#include "framework/service_list.h"
+#include "framework/service/service_list.h"
 
 namespace Ruvo {
 namespace {

@@ -1,0 +1,24 @@
+#include "framework/service/service_component.h"
+
+namespace ruvo::framework {
+
+// A service whose object never became active got no Awake, so it was never listed; either
+// way it must not stay listed once freed.
+ServiceComponent::~ServiceComponent() { ServiceList::Unregister(this); }
+
+void ServiceComponent::Awake() {
+  ServiceList::Register(this);
+  OnServiceAwake();
+}
+
+void ServiceComponent::OnDestroy() {
+  try {
+    OnServiceDestroy();
+  } catch (...) {
+    ServiceList::Unregister(this);
+    throw;
+  }
+  ServiceList::Unregister(this);
+}
+
+}  // namespace ruvo::framework
