@@ -1,6 +1,7 @@
 // The ruvo executable: plays a game headless, runs a Lua file in the host, packs scripts.
 #include <CLI/CLI.hpp>
 
+#include <cstdint>
 #include <exception>
 #include <iostream>
 #include <string>
@@ -31,12 +32,23 @@ int main(int argc, char** argv) {
       ->check(CLI::PositiveNumber)
       ->capture_default_str();
   runCmd->add_flag("--realtime", run.realtime, "Pace frames in real time");
+  runCmd->add_flag("--strict", run.strict,
+                   "Stop with status 1 at the end of the first frame that logs an error");
+  std::uint64_t seed = 0;
+  auto* seedOption =
+      runCmd->add_option("--seed", seed, "Seed of the host's random numbers (default: the device)");
 
   app::ScriptOptions script;
   auto* scriptCmd = cli.add_subcommand("script", "Run a Lua file with the host's classes");
   scriptCmd->add_option("FILE", script.file, "Lua file")->required()->check(CLI::ExistingFile);
   scriptCmd->add_option("--data-dir", script.dataFolder, "Persistent data folder");
   scriptCmd->add_option("--game-dir", script.gameFolder, "Packaged folder");
+  scriptCmd->add_option("--frames", script.frameLimit, "Frame limit")
+      ->check(CLI::PositiveNumber)
+      ->capture_default_str();
+  scriptCmd->add_flag("--realtime", script.realtime, "Pace frames in real time");
+  scriptCmd->add_flag("--strict", script.strict,
+                      "Stop with status 1 at the end of the first frame that logs an error");
 
   app::PackOptions pack;
   auto* packCmd = cli.add_subcommand("pack", "Encipher script sources into packaged .dat files");
@@ -57,6 +69,7 @@ int main(int argc, char** argv) {
     if (*runCmd) {
       run.editorMode = mode == "editor";
       if (mode == "updatable") run.resourceMode = framework::ResourceMode::Updatable;
+      if (*seedOption) run.seed = seed;
       return app::RunGame(run);
     }
     if (*scriptCmd) return app::RunScriptFile(script);

@@ -1,17 +1,18 @@
 #include "app/run_command.h"
 
-#include <chrono>
 #include <exception>
 #include <filesystem>
-#include <thread>
 
 #include "app/chain_monitor.h"
+#include "app/frame_runner.h"
 #include "app/host_scene.h"
 #include "common/errors.h"
-#include "game/game.h"
+#include "core/host_random.h"
 #include "engine/engine.h"
 #include "framework/log/log.h"
 #include "framework/procedure/procedure_component.h"
+#include "game/game.h"
+#include "script/lua_component.h"
 
 namespace ruvo::app {
 using framework::Log;
@@ -25,17 +26,19 @@ std::string DefaultGameFolder(const char* argv0) {
   return "games/demo";
 }
 
-int RunGame(const RunOptions& options) {
-  std::error_code ec;
-  if (!std::filesystem::is_directory(options.gameFolder, ec)) {
-    Log::Error("game folder not found: {0}", options.gameFolder);
-    return 2;
-  }
-  framework::LogCapture log;  // an error logged anywhere in the run fails it
-  engine::Engine engine;
-  engine.SetErrorHandler([](const engine::CallbackError& e) {
-    Log::Error("{0}: {1}", std::string(e.hook), e.message);
-  });
+namespace {
+
+// A main script that is missing or failed leaves nothing to play.
+std::string CheckMainScript() {
+  auto* lua = Ruvo::Game::Lua();
+  const auto status = lua ? lua->MainScriptStatus() : std::nullopt;
+  if (status == Ruvo::ScriptRunStatus::NotFound) return "nothing to play: the main script is missing";
+  if (status == Ruvo::ScriptRunStatus::Failed) return "nothing to play: the main script failed";
+  return {};
+}
+
+// Plays the game in `engine`; the engine's teardown follows in the caller, inside the count.
+void Play(engine::Engine& engine, const RunOptions& options, FrameRunner& runner) {
   HostOptions host;
   host.packagedFolder = options.gameFolder;
   host.persistentFolder = options.dataFolder;
@@ -45,49 +48,69 @@ int RunGame(const RunOptions& options) {
   try {
     BuildHostScene(engine, host);
   } catch (const std::exception& e) {
-    Log::Error("start failed: {0}", e.what());
-    return 1;
+    runner.Fail(std::string("start failed: ") + e.what());
+    return;
   }
+  runner.Prepare();
   const auto logFile = std::filesystem::path(engine.GetApplication().PersistentDataPath()) /
                        "logs" / "ruvo.log";
   Log::OpenFile(logFile.string());
 
-  const float step = engine.GetTime().FixedDeltaTime();
   ChainMonitor monitor;
   // The first frame starts the entry component, which fills the registry; then the procedure
   // chain starts from the launch procedure, as the game's own start does.
-  engine.Step(step);
-  try {
-    auto* procedure = Ruvo::Game::Procedure();
-    if (procedure == nullptr) throw InvalidOperationError("the procedure service is missing");
-    procedure->StartProcedure();
-  } catch (const std::exception& e) {
-    Log::Error("start failed: {0}", e.what());
-  }
-  monitor.Observe(engine.GetTime().FrameCount());
-
-  long long frames = 1;
-  const auto frameTime = std::chrono::duration<double>(step);
-  auto next = std::chrono::steady_clock::now();
-  while (log.Count(framework::LogLevel::Error) == 0 && !engine.QuitRequested() &&
-         frames < options.frameLimit) {
-    if (options.realtime) {
-      next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(frameTime);
-      std::this_thread::sleep_until(next);
+  if (runner.Step(engine)) {
+    try {
+      auto* procedure = Ruvo::Game::Procedure();
+      if (procedure == nullptr) throw InvalidOperationError("the procedure service is missing");
+      procedure->StartProcedure();
+    } catch (const std::exception& e) {
+      runner.Fail(std::string("start failed: ") + e.what());
     }
-    engine.Step(step);
     monitor.Observe(engine.GetTime().FrameCount());
-    ++frames;
   }
-  if (log.Count(framework::LogLevel::Error) == 0) {
-    Log::Info(engine.QuitRequested() ? "quit after {0} frames ({1:.2f} s of game time)"
-                                     : "frame limit of {0} reached ({1:.2f} s of game time)",
-              frames, static_cast<double>(frames) * step);
+  if (!runner.Failed()) {
+    const RunEnd end = runner.Run(engine, [&] {
+      monitor.Observe(engine.GetTime().FrameCount());
+      return CheckMainScript();
+    });
+    const double gameSeconds = static_cast<double>(runner.Frames()) *
+                               engine.GetTime().FixedDeltaTime();
+    if (end == RunEnd::Quit) {
+      Log::Info("quit after {0} frames ({1:.2f} s of game time)", runner.Frames(), gameSeconds);
+    } else if (end == RunEnd::FrameLimit && monitor.ScriptProcedureFrame() < 0) {
+      runner.Fail("the frame limit of " + std::to_string(options.frameLimit) +
+                  " frames was reached before the script procedure was entered");
+    } else if (end == RunEnd::FrameLimit) {
+      Log::Info("frame limit of {0} reached ({1:.2f} s of game time)", runner.Frames(),
+                gameSeconds);
+    }
   }
   engine.Quit();  // application quit notifications: scripts, then the settings are saved
+}
+
+}  // namespace
+
+int RunGame(const RunOptions& options) {
+  std::error_code ec;
+  if (!std::filesystem::is_directory(options.gameFolder, ec)) {
+    Log::Error("game folder not found: {0}", options.gameFolder);
+    return 2;
+  }
+  if (options.seed) Ruvo::SeedHostRandom(*options.seed);
+  FrameRunner runner({options.frameLimit, options.realtime, options.strict});
+  {
+    engine::Engine engine;
+    engine.SetErrorHandler([](const engine::CallbackError& e) {
+      Log::Error("{0}: {1}", std::string(e.hook), e.message);
+    });
+    Play(engine, options, runner);
+  }
+  const int code = runner.ExitCode();
+  Log::Info("run ended with status {0}: {1}", code, runner.Summary());
   Log::Flush();
   Log::CloseFile();
-  return log.Count(framework::LogLevel::Error) == 0 ? 0 : 1;
+  return code;
 }
 
 }  // namespace ruvo::app

@@ -1,5 +1,8 @@
 #include "app/host_scene.h"
+#include <string>
+
 #include "core/core_lua.h"
+#include "core/host_random.h"
 #include "game/game_lua.h"
 #include "core/tools_lua.h"
 #include "entity/entity_lua.h"
@@ -25,6 +28,13 @@ void InstallScriptBindings() {
     Ruvo::BindBuiltinForms(env);
     Ruvo::BindSound(env);
     Ruvo::BindProcedures(env);
+    // A seeded run seeds the scripts' random numbers too (two 32-bit halves: both stay exact
+    // Lua integers).
+    if (const auto seed = Ruvo::HostRandomSeed()) {
+      env.DoString("math.randomseed(" + std::to_string(*seed & 0xFFFFFFFFu) + ", " +
+                       std::to_string(*seed >> 32) + ")",
+                   "=seed");
+    }
   });
 }
 

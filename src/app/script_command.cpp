@@ -2,17 +2,17 @@
 
 #include <stdlib.h>
 
-#include <chrono>
 #include <exception>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <thread>
 
+#include "app/frame_runner.h"
 #include "app/host_scene.h"
-#include "game/game.h"
+#include "common/errors.h"
 #include "engine/engine.h"
 #include "framework/log/log.h"
+#include "game/game.h"
 #include "script/lua_component.h"
 
 namespace ruvo::app {
@@ -20,11 +20,6 @@ namespace fs = std::filesystem;
 using framework::Log;
 
 namespace {
-
-// A script has a minute of game time to quit. Frames run unpaced, so work on other threads
-// (name lookups, file reads) also gets a floor of real time, with frames paced after the minute.
-constexpr int kFrameLimit = 3600;
-constexpr auto kRealTimeFloor = std::chrono::seconds(20);
 
 // A private temporary folder removed when the run ends.
 class TempFolder {
@@ -52,7 +47,8 @@ int RunScriptFile(const ScriptOptions& options) {
     Log::Error("cannot read {0}", options.file);
     return 2;
   }
-  const std::string code((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string source((std::istreambuf_iterator<char>(in)),
+                           std::istreambuf_iterator<char>());
 
   TempFolder temp;
   HostOptions host;
@@ -60,41 +56,33 @@ int RunScriptFile(const ScriptOptions& options) {
   host.packagedFolder = options.gameFolder.empty()
                             ? fs::absolute(options.file).parent_path().string()
                             : options.gameFolder;
-  int exitCode = 0;
-  framework::LogCapture errors;  // an error the host logs fails the run, as a raised one does
+  FrameRunner runner({options.frameLimit, options.realtime, options.strict});
+  bool neverQuit = false;
   {
     engine::Engine engine;
-    engine.SetErrorHandler([&exitCode](const engine::CallbackError& e) {
+    engine.SetErrorHandler([](const engine::CallbackError& e) {
       Log::Error("{0}: {1}", std::string(e.hook), e.message);
-      exitCode = 1;
     });
-    BuildHostScene(engine, host);
-    engine.Step(engine.GetTime().FixedDeltaTime());
     try {
-      Ruvo::Game::Lua()->Env().DoString(code, "@" + options.file);
-      const auto started = std::chrono::steady_clock::now();
-      int frame = 0;
-      for (; exitCode == 0 && !engine.QuitRequested(); ++frame) {
-        if (frame >= kFrameLimit) {
-          if (std::chrono::steady_clock::now() - started >= kRealTimeFloor) break;
-          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      BuildHostScene(engine, host);
+      runner.Prepare();
+      if (runner.Step(engine)) {
+        Ruvo::Game::Lua()->Env().DoString(source, "@" + options.file);
+        if (runner.Run(engine) == RunEnd::FrameLimit) {
+          Log::Error("{0} did not call Ruvo.Game.Quit() within {1} frames", options.file,
+                     runner.Frames());
+          neverQuit = true;
         }
-        engine.Step(engine.GetTime().FixedDeltaTime());
       }
-      if (exitCode == 0 && !engine.QuitRequested()) {
-        Log::Error("{0} did not call Ruvo.Game.Quit() within {1} frames ({2} s)", options.file,
-                   frame, kRealTimeFloor.count());
-        exitCode = 3;
-      }
-      engine.Quit();
     } catch (const std::exception& e) {
-      Log::Error("{0}", e.what());
-      exitCode = 1;
+      runner.Fail(e.what());
     }
+    engine.Quit();
   }
   Log::Flush();
-  if (exitCode == 0 && errors.Count(framework::LogLevel::Error) > 0) exitCode = 1;
-  return exitCode;
+  const int code = neverQuit && !runner.Failed() ? 3 : runner.ExitCode();
+  if (code != 0) Log::Info("{0} ended with status {1}: {2}", options.file, code, runner.Summary());
+  return code;
 }
 
 }  // namespace ruvo::app

@@ -7,13 +7,17 @@ namespace ruvo::app {
 
 struct ScriptOptions {
   std::string file;
-  std::string dataFolder;  // empty: a fresh temporary folder, removed afterwards
-  std::string gameFolder;  // packaged folder; empty: the file's folder
+  std::string dataFolder;       // empty: a fresh temporary folder, removed afterwards
+  std::string gameFolder;       // packaged folder; empty: the file's folder
+  long long frameLimit = 3600;  // a minute of game time
+  bool realtime = false;        // pace frames in real time (for scripts that wait on the network)
+  bool strict = false;          // stop at the end of the first frame that logged an error
 };
 
-/// Runs the file, then frames until it calls Ruvo.Game.Quit() (at most a minute of game time).
-/// Returns 0 on success; 1 when the file raises an error or the host logs one; 3 when the file
-/// never quits.
+/// Runs the file, then frames until it calls Ruvo.Game.Quit() or the frame limit, under the
+/// run's error policy (see FrameRunner). Returns 0 on success; 1 when the file raises an error,
+/// on a fatal message or, in a strict run, once an error is logged (teardown included); 2 when
+/// the file cannot be read; 3 when the file never quits.
 int RunScriptFile(const ScriptOptions& options);
 
 }  // namespace ruvo::app

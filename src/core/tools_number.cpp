@@ -3,16 +3,13 @@
 #include <climits>
 #include <random>
 
+#include "core/host_random.h"
 #include "core/tools.h"
 
 namespace Ruvo {
 namespace {
 
-std::mt19937& Random() {
-  // One generator per thread, so that a helper called off the main thread races nothing.
-  thread_local std::mt19937 generator{std::random_device{}()};
-  return generator;
-}
+std::mt19937& Random() { return HostRandom(); }
 
 }  // namespace
 

@@ -71,7 +71,13 @@ ruvo::bind::LuaEnv& LuaComponent::Env() {
 ScriptRunStatus LuaComponent::Initialize() {
   ScriptRunStatus status;
   LuaLoader::CallScript(ModulePath("ruvo_lua.main"), status);
-  CallGlobalIfAny("ClientInit");
+  mainScriptStatus_ = status;
+  try {
+    CallGlobalIfAny("ClientInit");
+  } catch (...) {
+    mainScriptStatus_ = ScriptRunStatus::Failed;
+    throw;
+  }
   return status;
 }
 

@@ -46,6 +46,8 @@ class LuaComponent : public ruvo::framework::ServiceComponent {
   /// Runs the main script "ruvo_lua.main", then the global "ClientInit" if it exists. Returns
   /// how the main script ended (a failure is logged); an error inside "ClientInit" throws.
   ScriptRunStatus Initialize();
+  /// How the last Initialize ended (Failed too when "ClientInit" threw); nothing before one.
+  std::optional<ScriptRunStatus> MainScriptStatus() const { return mainScriptStatus_; }
   /// Runs the module `fileName` (dots or slashes) through the loader; its result.
   ruvo::bind::LuaValue StartLua(const std::string& fileName);
   /// The bytes of a module, from the cache or loaded and cached; nothing when not found.
@@ -94,6 +96,7 @@ class LuaComponent : public ruvo::framework::ServiceComponent {
   void DisposeEnv();
 
   std::unique_ptr<ruvo::bind::LuaEnv> env_;
+  std::optional<ScriptRunStatus> mainScriptStatus_;
   std::unordered_map<std::string, Bytes> m_Scripts;
   std::unordered_map<std::int32_t, std::vector<EventHandler>> eventPool;
 };

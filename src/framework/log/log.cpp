@@ -63,7 +63,18 @@ struct Core {
 
   std::mutex captureMutex;
   std::vector<LogCapture*> captures;
+
+  // Warning, Error, Fatal.
+  std::atomic<std::uint64_t> counts[3] = {};
+
+  // The last warning or error written, and how often it came again unwritten.
+  std::mutex repeatMutex;
+  LogLevel lastLevel = LogLevel::Info;
+  std::string lastMessage;
+  std::uint64_t repeats = 0;
 };
+
+int CountSlot(LogLevel level) { return static_cast<int>(level) - static_cast<int>(LogLevel::Warning); }
 
 Core& GetCore() {
   static Core core;
@@ -117,13 +128,67 @@ bool Log::Enabled(LogLevel level) noexcept {
          core.captureCount.load(std::memory_order_relaxed) > 0;
 }
 
+namespace {
+
+void WriteToSinks(Core& core, LogLevel level, std::string_view message) {
+  try {
+    core.logger.log(ToSpd(level), spdlog::string_view_t(message.data(), message.size()));
+  } catch (...) {
+    // A sink that fails (disk full) must not take the caller down with it.
+  }
+}
+
+// Names the repeated message by its start, since other messages may have come in between.
+std::string RepeatNote(std::string_view message, std::uint64_t repeats) {
+  constexpr std::size_t kShown = 80;
+  std::string_view line = message.substr(0, message.find('\n'));
+  std::size_t cut = std::min(line.size(), kShown);
+  // Never cut a UTF-8 sequence in two.
+  while (cut < line.size() && cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) {
+    --cut;
+  }
+  std::string start(line.substr(0, cut));
+  if (start.size() < message.size()) start += "...";
+  return fmt::format("(repeated {0} more time{1}: {2})", repeats, repeats == 1 ? "" : "s",
+                     start);
+}
+
+// Writes a pending repeat count; called with the repeat lock held.
+void WritePendingRepeats(Core& core) {
+  if (core.repeats == 0) return;
+  WriteToSinks(core, core.lastLevel, RepeatNote(core.lastMessage, core.repeats));
+  core.repeats = 0;
+}
+
+}  // namespace
+
+void Log::CountUnwritten(LogLevel level) noexcept {
+  if (level >= LogLevel::Warning) {
+    GetCore().counts[CountSlot(level)].fetch_add(1, std::memory_order_relaxed);
+  }
+}
+
+std::uint64_t Log::TotalCount(LogLevel level) noexcept {
+  if (level < LogLevel::Warning) return 0;
+  return GetCore().counts[CountSlot(level)].load(std::memory_order_relaxed);
+}
+
 void Log::WriteFormatted(LogLevel level, std::string_view message) {
   Core& core = GetCore();
+  CountUnwritten(level);
   if (static_cast<int>(level) >= core.minimum.load(std::memory_order_relaxed)) {
-    try {
-      core.logger.log(ToSpd(level), spdlog::string_view_t(message.data(), message.size()));
-    } catch (...) {
-      // A sink that fails (disk full) must not take the caller down with it.
+    if (level == LogLevel::Warning || level == LogLevel::Error) {
+      std::lock_guard lock(core.repeatMutex);
+      if (level == core.lastLevel && message == core.lastMessage) {
+        ++core.repeats;
+      } else {
+        WritePendingRepeats(core);
+        core.lastLevel = level;
+        core.lastMessage.assign(message);
+        WriteToSinks(core, level, message);
+      }
+    } else {
+      WriteToSinks(core, level, message);
     }
   }
   if (core.captureCount.load(std::memory_order_relaxed) > 0) {
@@ -195,10 +260,25 @@ std::filesystem::path Log::FilePath() {
 }
 
 void Log::Flush() {
+  Core& core = GetCore();
+  {
+    std::lock_guard lock(core.repeatMutex);
+    WritePendingRepeats(core);
+    core.lastMessage.clear();
+  }
   try {
-    GetCore().logger.flush();
+    core.logger.flush();
   } catch (...) {
   }
+}
+
+LogCounter::LogCounter() noexcept
+    : base_{Log::TotalCount(LogLevel::Warning), Log::TotalCount(LogLevel::Error),
+            Log::TotalCount(LogLevel::Fatal)} {}
+
+std::uint64_t LogCounter::Count(LogLevel level) const noexcept {
+  if (level < LogLevel::Warning) return 0;
+  return Log::TotalCount(level) - base_[CountSlot(level)];
 }
 
 LogCapture::LogCapture() : state_(std::make_unique<State>()) {

@@ -3,9 +3,15 @@
 // message whose placeholders do not fit its arguments is written raw with the arguments
 // appended, so a bad format string never throws or loses what it wanted to say. A message
 // without arguments is written literally (script text may contain braces). Thread-safe.
+//
+// Warnings and worse are counted (LogCounter) whether or not a sink writes them. A warning or
+// error that repeats the previous one word for word (a failure every frame) is written to the
+// sinks once; the next different warning or error, or Flush, first writes how many times it
+// repeated. Captures record every message.
 #include <fmt/format.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -46,7 +52,10 @@ class Log {
   /// Writes a message at `level` if any sink or capture wants it.
   template <typename... Args>
   static void Write(LogLevel level, std::string_view format, const Args&... args) {
-    if (!Enabled(level)) return;
+    if (!Enabled(level)) {
+      if (level >= LogLevel::Warning) CountUnwritten(level);
+      return;
+    }
     WriteFormatted(level, Format(format, args...));
   }
 
@@ -98,10 +107,14 @@ class Log {
   /// The open log file's path, empty when none is open.
   static std::filesystem::path FilePath();
 
-  /// Flushes every sink.
+  /// Writes the count of a pending repeat, then flushes every sink.
   static void Flush();
 
+  /// Messages at `level` logged since the process started; counted from Warning up (0 below).
+  static std::uint64_t TotalCount(LogLevel level) noexcept;
+
  private:
+  static void CountUnwritten(LogLevel level) noexcept;
   template <typename T>
   static std::string ArgText(const T& value) {
     try {
@@ -111,6 +124,22 @@ class Log {
     }
   }
   static std::string FormatFallback(std::string_view format, std::vector<std::string> args);
+};
+
+/// Counts the warnings, errors and fatal messages logged (from any thread) since it was made,
+/// without keeping them: cheap enough for a whole run.
+class LogCounter {
+ public:
+  LogCounter() noexcept;
+  /// Messages at `level` since construction (0 below Warning).
+  std::uint64_t Count(LogLevel level) const noexcept;
+  /// Errors and fatal messages since construction.
+  std::uint64_t Failures() const noexcept {
+    return Count(LogLevel::Error) + Count(LogLevel::Fatal);
+  }
+
+ private:
+  std::uint64_t base_[3];
 };
 
 /// One message recorded by a LogCapture.

@@ -29,6 +29,11 @@ void AssetWorker::SetPaused(bool paused) {
   wake_.notify_one();
 }
 
+void AssetWorker::SetJobDelay(std::chrono::milliseconds delay) {
+  std::lock_guard lock(mutex_);
+  delay_ = delay;
+}
+
 bool AssetWorker::Paused() const {
   std::lock_guard lock(mutex_);
   return paused_;
@@ -60,6 +65,10 @@ void AssetWorker::Run() {
     wake_.wait(lock, [this] { return stopped_ || (!paused_ && !queue_.empty()); });
     if (stopped_) return;
     auto node = queue_.extract(queue_.begin());
+    if (delay_.count() > 0 && wake_.wait_for(lock, delay_, [this] { return stopped_; })) {
+      lock.unlock();
+      return;  // the job dies unlocked, as below
+    }
     lock.unlock();
     try {
       node.mapped()(stopping_);

@@ -7,6 +7,7 @@
 // Jobs run on the worker thread and are destroyed there: they must not own anything that has
 // to die on the main thread (script references, callbacks that hold them).
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -36,6 +37,10 @@ class AssetWorker {
   /// True while paused.
   bool Paused() const;
 
+  /// Makes every job wait `delay` before it runs, as slow storage would (tests of timing
+  /// independence, benchmarks); 0 by default. The wait ends early on Stop.
+  void SetJobDelay(std::chrono::milliseconds delay);
+
   /// Number of jobs queued and not yet started.
   std::size_t QueuedCount() const;
 
@@ -62,6 +67,7 @@ class AssetWorker {
   std::map<Key, Job, Order> queue_;
   std::uint64_t nextSequence_ = 0;
   bool paused_ = false;
+  std::chrono::milliseconds delay_{0};
   bool stopped_ = false;
   std::atomic<bool> stopping_{false};
   std::thread thread_;

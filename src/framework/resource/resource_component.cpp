@@ -22,6 +22,10 @@ float SecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<float>(std::chrono::steady_clock::now() - start).count();
 }
 
+std::string LoadWorkName(std::string_view shownName) {
+  return "load asset '" + std::string(shownName) + "'";
+}
+
 }  // namespace
 
 std::string_view HasAssetResultName(HasAssetResult result) {
@@ -117,10 +121,11 @@ void ResourceComponent::InitResources(InitResourcesCompleteCallback callback) {
   initCallback_ = std::move(callback);
   // The job holds no callback: whatever the caller's callback owns dies on the main thread.
   const bool queued = worker_->Submit(
-      kInitPriority, [queue, life = Life(), self = this, root](const std::atomic<bool>& stopping) {
+      kInitPriority, [queue, work = queue->BeginWork("initialise the packaged resources", kInitPriority),
+                      life = Life(), self = this, root](const std::atomic<bool>& stopping) {
         auto index = std::make_shared<const AssetIndex>(AssetIndex::Build(root, &stopping));
         if (stopping.load(std::memory_order_relaxed)) return;
-        queue->Post([life, self, index] {
+        queue->Complete(work, [life, self, index] {
           if (life.Alive()) self->CompleteInit(index);
         });
       });
@@ -162,16 +167,17 @@ void ResourceComponent::LoadAsset(const std::string& name, int priority,
   const std::shared_ptr<MainThreadQueue> queue = RequireQueue();
   const Clock::time_point started = Clock::now();
   const std::uint64_t serial = nextSerial_++;
-  pending_.emplace(serial, PendingLoad{name, std::move(callbacks), std::move(userData)});
+  pending_.emplace(serial, PendingLoad{name, std::move(callbacks), std::move(userData),
+                                       GetEngine().GetTime().UnscaledTime()});
 
   // Every outcome, even one known now, is delivered by the queue, so callers see one order.
   if (std::string why = CheckAssetName(name); !why.empty()) {
-    PostCompletion(serial, {LoadResourceStatus::NotExist,
+    PostCompletion(serial, priority, {LoadResourceStatus::NotExist,
                             "Asset name '" + shown + "' is refused: " + why + ".", nullptr, 0.0f});
     return;
   }
   if (!ResourcesReady()) {
-    PostCompletion(serial,
+    PostCompletion(serial, priority,
                    {LoadResourceStatus::NotReady,
                     "Cannot load asset '" + shown + "': the resources are not ready (mode '" +
                         std::string(ResourceModeName(mode_)) + "').",
@@ -179,12 +185,13 @@ void ResourceComponent::LoadAsset(const std::string& name, int priority,
     return;
   }
   if (auto cached = loaded_.find(name); cached != loaded_.end()) {
-    PostCompletion(serial, {LoadResourceStatus::Success, {}, cached->second.asset, 0.0f});
+    PostCompletion(serial, priority, {LoadResourceStatus::Success, {}, cached->second.asset, 0.0f});
     return;
   }
 
   // The job carries no callback or user data, so nothing of the caller dies on the worker.
-  auto job = [queue, life = Life(), self = this, serial, name, started, locator = MakeLocator(),
+  auto job = [queue, work = queue->BeginWork(LoadWorkName(shown), priority), life = Life(), self = this,
+              serial, name, started, locator = MakeLocator(),
               maxBytes = maxAssetBytes_](const std::atomic<bool>& stopping) {
     AssetReadResult read = locator.Read(name, maxBytes, &stopping);
     if (read.cancelled || stopping.load(std::memory_order_relaxed)) return;
@@ -192,7 +199,7 @@ void ResourceComponent::LoadAsset(const std::string& name, int priority,
     if (read.Ok()) {
       done.asset = std::make_shared<const LoadedAsset>(LoadedAsset{name, std::move(read.bytes)});
     }
-    queue->Post([life, self, serial, done = std::move(done)]() mutable {
+    queue->Complete(work, [life, self, serial, done = std::move(done)]() mutable {
       if (life.Alive()) self->Complete(serial, std::move(done));
     });
   };
@@ -203,9 +210,13 @@ void ResourceComponent::LoadAsset(const std::string& name, int priority,
   }
 }
 
-bool ResourceComponent::PostCompletion(std::uint64_t serial, Completion completion) {
-  const bool posted =
-      queue_->Post([life = Life(), self = this, serial, done = std::move(completion)]() mutable {
+bool ResourceComponent::PostCompletion(std::uint64_t serial, int priority,
+                                       Completion completion) {
+  // Tracked like a read, so an outcome known at once lands in the next frame as a read does.
+  const MainThreadQueue::Work work =
+      queue_->BeginWork(LoadWorkName(PrintableAssetName(pending_[serial].name)), priority);
+  const bool posted = queue_->Complete(
+      work, [life = Life(), self = this, serial, done = std::move(completion)]() mutable {
         if (life.Alive()) self->Complete(serial, std::move(done));
       });
   if (!posted) {
@@ -223,6 +234,11 @@ void ResourceComponent::Complete(std::uint64_t serial, Completion completion) {
   PendingLoad load = std::move(it->second);
   pending_.erase(it);
 
+  // In fixed-step delivery a load's duration is game time, which is the same on every machine.
+  if (queue_ && queue_->FixedStepDelivery()) {
+    completion.duration =
+        static_cast<float>(GetEngine().GetTime().UnscaledTime() - load.startedAt);
+  }
   if (completion.status == LoadResourceStatus::Success && completion.asset) {
     const AssetHandle asset = Retain(completion.asset);
     load.callbacks.success(load.name, asset, completion.duration, load.userData);

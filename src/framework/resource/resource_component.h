@@ -129,6 +129,10 @@ class ResourceComponent : public ServiceComponent {
   /// True while loading is paused.
   bool LoadingPaused() const { return worker_->Paused(); }
 
+  /// Makes every read on the worker wait `delay` first, as slow storage would (tests,
+  /// benchmarks).
+  void SetReadDelay(std::chrono::milliseconds delay) { worker_->SetJobDelay(delay); }
+
   /// Uses `queue` to deliver results instead of the main-thread queue service's; set it before
   /// the first load.
   void SetMainThreadQueue(std::shared_ptr<MainThreadQueue> queue) { queue_ = std::move(queue); }
@@ -145,6 +149,7 @@ class ResourceComponent : public ServiceComponent {
     std::string name;
     LoadAssetCallbacks callbacks;
     std::any userData;
+    double startedAt = 0.0;  // unscaled game time when asked for
   };
   struct Completion {
     LoadResourceStatus status = LoadResourceStatus::Success;
@@ -159,7 +164,7 @@ class ResourceComponent : public ServiceComponent {
 
   const std::shared_ptr<MainThreadQueue>& RequireQueue();
   AssetLocator MakeLocator() const;
-  bool PostCompletion(std::uint64_t serial, Completion completion);
+  bool PostCompletion(std::uint64_t serial, int priority, Completion completion);
   void Complete(std::uint64_t serial, Completion completion);
   void CompleteInit(std::shared_ptr<const AssetIndex> index);
   AssetHandle Retain(const AssetHandle& asset);

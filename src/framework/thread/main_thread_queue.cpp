@@ -1,11 +1,18 @@
 #include "framework/thread/main_thread_queue.h"
 
+#include <algorithm>
 #include <exception>
 #include <utility>
+#include <vector>
 
+#include "common/errors.h"
 #include "framework/log/log.h"
 
 namespace ruvo::framework {
+
+MainThreadQueue::Work::Ticket::~Ticket() {
+  if (auto q = queue.lock()) q->Abandon(id);
+}
 
 MainThreadQueue::~MainThreadQueue() { Shutdown(); }
 
@@ -22,19 +29,123 @@ bool MainThreadQueue::Post(std::function<void()> callback) {
   return false;
 }
 
-std::size_t MainThreadQueue::Drain() {
-  if (draining_) return 0;
-  std::deque<std::function<void()>> batch;
+MainThreadQueue::Work MainThreadQueue::BeginWork(std::string what, int priority) {
+  Work work;
+  std::weak_ptr<MainThreadQueue> self = weak_from_this();
+  if (self.expired()) {
+    throw InvalidOperationError("Tracked work needs a main-thread queue owned by a shared_ptr.");
+  }
+  const std::int64_t frame = CurrentFrame();
+  std::lock_guard lock(mutex_);
+  if (shutDown_) return work;
+  const std::uint64_t id = nextJob_++;
+  Job job;
+  job.what = std::move(what);
+  job.frame = frame;
+  job.priority = priority;
+  jobs_.emplace(id, std::move(job));
+  work.ticket_ = std::make_shared<Work::Ticket>();
+  work.ticket_->queue = std::move(self);
+  work.ticket_->id = id;
+  return work;
+}
+
+bool MainThreadQueue::Complete(const Work& work, std::function<void()> callback) {
+  if (!work.ticket_) return false;
+  const std::uint64_t id = work.ticket_->id;
   {
     std::lock_guard lock(mutex_);
-    batch.swap(pending_);
+    auto it = jobs_.find(id);
+    if (!shutDown_ && callback && it != jobs_.end() && !it->second.done) {
+      it->second.done = true;
+      it->second.completion = nextCompletion_++;
+      it->second.result = std::move(callback);
+      workDone_.notify_all();
+      return true;
+    }
+  }
+  Abandon(id);
+  return false;  // the refused callback dies here, outside the lock
+}
+
+void MainThreadQueue::Abandon(std::uint64_t id) {
+  std::lock_guard lock(mutex_);
+  auto it = jobs_.find(id);
+  if (it == jobs_.end() || it->second.done) return;
+  it->second.done = true;
+  workDone_.notify_all();
+}
+
+void MainThreadQueue::SetWorkWaitLimit(std::chrono::milliseconds limit) {
+  if (limit.count() <= 0) throw ArgumentOutOfRangeError("The work wait limit must be above zero.");
+  waitLimit_ = limit;
+}
+
+std::string MainThreadQueue::WaitForEarlierWork(std::unique_lock<std::mutex>& lock,
+                                                std::int64_t frame) {
+  auto unfinished = [&] {
+    for (const auto& [id, job] : jobs_) {
+      if (job.frame < frame && !job.done && !job.overdue) return true;
+    }
+    return false;
+  };
+  if (workDone_.wait_for(lock, waitLimit_, [&] { return shutDown_ || !unfinished(); })) return {};
+  std::string late;
+  for (auto& [id, job] : jobs_) {
+    if (job.frame >= frame || job.done || job.overdue) continue;
+    job.overdue = true;
+    if (!late.empty()) late += ", ";
+    late += job.what;
+  }
+  return late;
+}
+
+std::size_t MainThreadQueue::Drain() {
+  if (draining_) return 0;
+  std::vector<std::function<void()>> batch;
+  std::string late;
+  {
+    std::unique_lock lock(mutex_);
+    const std::int64_t frame = CurrentFrame();
+    if (fixedStep_) late = WaitForEarlierWork(lock, frame);
+    // Tracked results first. In fixed-step delivery only those of jobs begun before this frame
+    // (or overdue ones) are due, ordered by priority and begin order, so neither the frame a
+    // result lands in nor its place depends on how fast the worker was.
+    struct Due {
+      int priority;
+      std::uint64_t order;
+      std::function<void()> result;
+    };
+    std::vector<Due> due;
+    for (auto it = jobs_.begin(); it != jobs_.end();) {
+      Job& job = it->second;
+      if (!job.done || (fixedStep_ && job.frame >= frame && !job.overdue)) {
+        ++it;
+        continue;
+      }
+      if (job.result) {
+        due.push_back({fixedStep_ ? job.priority : 0, fixedStep_ ? it->first : job.completion,
+                       std::move(job.result)});
+      }
+      it = jobs_.erase(it);
+    }
+    std::sort(due.begin(), due.end(), [](const Due& a, const Due& b) {
+      return a.priority != b.priority ? a.priority > b.priority : a.order < b.order;
+    });
+    for (Due& d : due) batch.push_back(std::move(d.result));
+    for (auto& callback : pending_) batch.push_back(std::move(callback));
+    pending_.clear();
+  }
+  if (!late.empty()) {
+    Log::Fatal("A fixed-step frame waited {0} ms for work begun in an earlier frame, which did "
+               "not finish: {1}. Its result will arrive late.",
+               waitLimit_.count(), late);
   }
   draining_ = true;
   std::size_t ran = 0;
-  while (!batch.empty()) {
-    // Popped before running so that a callback's captures die before the next one runs.
-    std::function<void()> callback = std::move(batch.front());
-    batch.pop_front();
+  for (std::size_t i = 0; i < batch.size(); ++i) {
+    // Moved out before running so that a callback's captures die before the next one runs.
+    std::function<void()> callback = std::move(batch[i]);
     ++ran;
     try {
       callback();
@@ -43,6 +154,7 @@ std::size_t MainThreadQueue::Drain() {
     } catch (...) {
       Log::Error("A main-thread callback failed with an unknown exception.");
     }
+    callback = nullptr;
     if (IsShutDown()) break;  // a callback shut the queue down: drop the rest
   }
   draining_ = false;
@@ -51,10 +163,13 @@ std::size_t MainThreadQueue::Drain() {
 
 void MainThreadQueue::Shutdown() {
   std::deque<std::function<void()>> dropped;
+  std::map<std::uint64_t, Job> forgotten;
   {
     std::lock_guard lock(mutex_);
     shutDown_ = true;
     dropped.swap(pending_);
+    forgotten.swap(jobs_);
+    workDone_.notify_all();
   }
   // Destroyed unlocked: a capture's destructor may post (and be refused).
 }
@@ -66,7 +181,16 @@ bool MainThreadQueue::IsShutDown() const {
 
 std::size_t MainThreadQueue::PendingCount() const {
   std::lock_guard lock(mutex_);
-  return pending_.size();
+  std::size_t count = pending_.size();
+  for (const auto& [id, job] : jobs_) count += job.result ? 1 : 0;
+  return count;
+}
+
+std::size_t MainThreadQueue::WorkInProgressCount() const {
+  std::lock_guard lock(mutex_);
+  std::size_t count = 0;
+  for (const auto& [id, job] : jobs_) count += job.done ? 0 : 1;
+  return count;
 }
 
 }  // namespace ruvo::framework

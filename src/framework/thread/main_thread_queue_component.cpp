@@ -10,6 +10,7 @@ MainThreadQueueComponent::MainThreadQueueComponent()
 MainThreadQueueComponent::~MainThreadQueueComponent() { queue_->Shutdown(); }
 
 void MainThreadQueueComponent::OnServiceAwake() {
+  queue_->SetFrameClock([&time = GetEngine().GetTime()] { return time.FrameCount(); });
   // The hook holds the queue, not this component, so it can never run on a freed service.
   hook_ = GetEngine().GetFrameLoop().AddHook(engine::FramePhase::Input,
                                              [queue = queue_] { queue->Drain(); });
@@ -19,6 +20,7 @@ void MainThreadQueueComponent::OnServiceDestroy() {
   if (hook_) GetEngine().GetFrameLoop().RemoveHook(hook_);
   hook_ = {};
   queue_->Shutdown();
+  queue_->SetFrameClock(nullptr);
 }
 
 }  // namespace ruvo::framework

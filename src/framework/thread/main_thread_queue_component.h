@@ -1,8 +1,9 @@
 #pragma once
 // The service that owns the main-thread queue of one engine. It drains the queue once a frame
 // in a hook at the end of the Input phase, so callbacks have run before any framework service
-// updates. On destruction the queue shuts down: pending callbacks are dropped and workers that
-// still hold the queue are refused.
+// updates. The queue's frame clock is this engine's frame count, so tracked work is stamped with
+// the frame that began it. On destruction the queue shuts down: pending callbacks are dropped
+// and workers that still hold the queue are refused.
 #include <functional>
 #include <memory>
 
@@ -23,6 +24,8 @@ class MainThreadQueueComponent : public ServiceComponent {
   std::shared_ptr<MainThreadQueue> Queue() const { return queue_; }
   /// Posts `callback` to run on the main thread; false after shutdown. Thread-safe.
   bool Post(std::function<void()> callback) { return queue_->Post(std::move(callback)); }
+  /// Fixed-step delivery of tracked work (see MainThreadQueue); off by default.
+  void SetFixedStepDelivery(bool on) { queue_->SetFixedStepDelivery(on); }
 
  protected:
   void OnServiceAwake() override;

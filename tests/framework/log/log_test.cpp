@@ -112,6 +112,50 @@ TEST(LogFile, WritesMessagesAtOrAboveTheMinimumLevel) {
   EXPECT_EQ(text.find("after close"), std::string::npos);
 }
 
+TEST(LogFile, AWarningOrErrorRepeatedWordForWordIsWrittenOnceWithItsCount) {
+  testing::TempDir dir;
+  const auto path = dir / "logs/ruvo.log";
+  ASSERT_TRUE(Log::OpenFile(path));
+  LogCapture capture;
+  const LogCounter counter;
+  for (int frame = 0; frame < 5; ++frame) {
+    Log::Error("ClientUpdate failed: boom");
+    Log::Info("frame {0}", frame);  // other levels in between do not end the repeat
+  }
+  Log::Warning("something else");
+  Log::Error("ClientUpdate failed: boom");
+  Log::Error("ClientUpdate failed: boom");
+  Log::Flush();
+  Log::CloseFile();
+  const std::string text = ReadAll(path);
+  auto occurrences = [&](const std::string& needle) {
+    std::size_t n = 0;
+    for (auto at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(occurrences("] ClientUpdate failed: boom"), 2u);
+  EXPECT_EQ(occurrences("(repeated 4 more times: ClientUpdate failed: boom)"), 1u);
+  EXPECT_EQ(occurrences("(repeated 1 more time: ClientUpdate failed: boom)"), 1u);
+  EXPECT_EQ(occurrences("frame 4"), 1u);
+  EXPECT_EQ(capture.Count(LogLevel::Error), 7u);  // captures see every one
+  EXPECT_EQ(counter.Count(LogLevel::Error), 7u);
+  EXPECT_EQ(counter.Count(LogLevel::Warning), 1u);
+}
+
+TEST(LogCounterTest, CountsWarningsAndWorseEvenBelowTheSinksLevel) {
+  const LogLevel minimum = Log::MinimumLevel();
+  Log::SetMinimumLevel(LogLevel::Fatal);
+  const LogCounter counter;
+  Log::Warning("quiet {0}", 1);
+  Log::Error("quiet {0}", 2);
+  Log::Fatal("loud");
+  Log::Info("not counted");
+  Log::SetMinimumLevel(minimum);
+  EXPECT_EQ(counter.Count(LogLevel::Warning), 1u);
+  EXPECT_EQ(counter.Failures(), 2u);
+  EXPECT_EQ(counter.Count(LogLevel::Info), 0u);
+}
+
 TEST(LogFile, FailureToOpenIsAWarning) {
   testing::TempDir dir;
   std::ofstream(dir / "plain").put('x');

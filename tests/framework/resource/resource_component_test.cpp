@@ -316,3 +316,32 @@ TEST_F(ResourceComponentTest, DestructionWithLoadsInFlightCallsNothing) {
 
 }  // namespace
 }  // namespace ruvo::framework
+
+namespace ruvo::framework {
+namespace {
+
+// In fixed-step delivery a load lands in the frame after the one that asked for it, however slow
+// the read, and its duration is game time.
+TEST_F(ResourceComponentTest, FixedStepLoadsCompleteInTheNextFrameWhateverTheWorkersSpeed) {
+  resource->SetEditorResourceMode(true);
+  queue->SetFixedStepDelivery(true);
+  WriteFile(ro / "a.txt", "A");
+  for (const int delayMs : {0, 40}) {
+    outcomes.clear();
+    resource->SetReadDelay(std::chrono::milliseconds(delayMs));
+    eng->Step(1.0f / 60.0f);
+    const std::int64_t asked = eng->GetTime().FrameCount();
+    Load("a.txt", 0);
+    Load("missing.txt", 5);  // known at once, yet delivered like a read, first by priority
+    eng->Step(1.0f / 60.0f);
+    ASSERT_EQ(outcomes.size(), 2u) << "delay " << delayMs;
+    EXPECT_EQ(eng->GetTime().FrameCount(), asked + 1);
+    EXPECT_EQ(outcomes[0].name, "missing.txt");
+    EXPECT_EQ(outcomes[1].name, "a.txt");
+    EXPECT_FLOAT_EQ(outcomes[1].duration, 1.0f / 60.0f);
+    resource->UnloadAsset(outcomes[1].asset);
+  }
+}
+
+}  // namespace
+}  // namespace ruvo::framework

@@ -3,11 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
 #include <memory>
 #include <stdexcept>
 #include <thread>
 #include <vector>
 
+#include "common/errors.h"
 #include "framework/log/log.h"
 
 namespace ruvo::framework {
@@ -98,6 +103,81 @@ TEST(MainThreadQueueTest, WorkersPostConcurrentlyAndEachKeepsItsOrder) {
   q->Shutdown();
   std::thread late([q] { EXPECT_FALSE(q->Post([] {})); });
   late.join();
+}
+
+
+// A queue in fixed-step delivery with a frame clock the test moves.
+struct FixedStepQueue {
+  std::shared_ptr<MainThreadQueue> q = std::make_shared<MainThreadQueue>();
+  std::int64_t frame = 1;
+  std::vector<std::string> ran;
+  FixedStepQueue() {
+    q->SetFixedStepDelivery(true);
+    q->SetFrameClock([this] { return frame; });
+  }
+  std::function<void()> Record(std::string name) {
+    return [this, name] { ran.push_back(name); };
+  }
+};
+
+TEST(MainThreadQueueTest, FixedStepDeliveryWaitsForEarlierFramesAndHoldsBackThisFrames) {
+  FixedStepQueue f;
+  const auto slow = f.q->BeginWork("slow read", 0);
+  const auto urgent = f.q->BeginWork("urgent read", 9);
+  std::thread worker([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    f.q->Complete(slow, f.Record("slow"));
+    f.q->Complete(urgent, f.Record("urgent"));
+  });
+  f.frame = 2;
+  const auto late = f.q->BeginWork("begun in frame 2", 0);
+  EXPECT_TRUE(f.q->Complete(late, f.Record("frame 2")));
+  EXPECT_FALSE(f.q->Complete(late, f.Record("twice")));  // a job ends once
+  f.q->Post(f.Record("untracked"));
+  EXPECT_EQ(f.q->Drain(), 3u);  // waited for the slow worker; frame 2's result waits
+  worker.join();
+  EXPECT_EQ(f.ran, (std::vector<std::string>{"urgent", "slow", "untracked"}));
+  f.frame = 3;
+  EXPECT_EQ(f.q->Drain(), 1u);
+  EXPECT_EQ(f.ran.back(), "frame 2");
+  EXPECT_EQ(f.q->WorkInProgressCount(), 0u);
+}
+
+TEST(MainThreadQueueTest, AbandonedWorkIsNotWaitedForAndOverdueWorkIsReportedThenDelivered) {
+  FixedStepQueue f;
+  LogCapture capture;
+  f.q->SetWorkWaitLimit(std::chrono::milliseconds(20));
+  EXPECT_THROW(f.q->SetWorkWaitLimit(std::chrono::milliseconds(0)), ArgumentOutOfRangeError);
+  { const auto dropped = f.q->BeginWork("cancelled read"); }  // its worker let it go
+  const auto stuck = f.q->BeginWork("stuck read");
+  EXPECT_EQ(f.q->WorkInProgressCount(), 1u);
+  f.frame = 2;
+  EXPECT_EQ(f.q->Drain(), 0u);
+  EXPECT_TRUE(capture.Contains(LogLevel::Fatal, "stuck read"));
+  EXPECT_FALSE(capture.Contains("cancelled read"));
+  EXPECT_TRUE(f.q->Complete(stuck, f.Record("stuck")));
+  f.frame = 3;
+  EXPECT_EQ(f.q->Drain(), 1u);  // delivered late, and never waited for again
+  EXPECT_EQ(f.ran, (std::vector<std::string>{"stuck"}));
+  EXPECT_EQ(capture.Count(LogLevel::Fatal), 1u);
+}
+
+TEST(MainThreadQueueTest, RealTimeDeliveryRunsResultsAsPostedAndShutdownEndsTracking) {
+  auto q = std::make_shared<MainThreadQueue>();
+  std::vector<int> ran;
+  const auto first = q->BeginWork("first");
+  const auto second = q->BeginWork("second");
+  q->Complete(second, [&] { ran.push_back(2); });
+  q->Complete(first, [&] { ran.push_back(1); });
+  EXPECT_EQ(q->Drain(), 2u);  // same frame, in the order they finished
+  EXPECT_EQ(ran, (std::vector<int>{2, 1}));
+  const auto pending = q->BeginWork("pending");
+  q->Shutdown();
+  EXPECT_EQ(q->WorkInProgressCount(), 0u);
+  EXPECT_FALSE(q->BeginWork("after shutdown"));
+  EXPECT_FALSE(q->Complete(pending, [&] { ran.push_back(3); }));
+  MainThreadQueue unshared;
+  EXPECT_THROW(unshared.BeginWork("x"), InvalidOperationError);
 }
 
 }  // namespace
