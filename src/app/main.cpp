@@ -49,6 +49,8 @@ int main(int argc, char** argv) {
   scriptCmd->add_flag("--realtime", script.realtime, "Pace frames in real time");
   scriptCmd->add_flag("--strict", script.strict,
                       "Stop with status 1 at the end of the first frame that logs an error");
+  auto* scriptSeedOption = scriptCmd->add_option(
+      "--seed", seed, "Seed of the host's random numbers (default: the device)");
 
   app::PackOptions pack;
   auto* packCmd = cli.add_subcommand("pack", "Encipher script sources into packaged .dat files");
@@ -72,7 +74,10 @@ int main(int argc, char** argv) {
       if (*seedOption) run.seed = seed;
       return app::RunGame(run);
     }
-    if (*scriptCmd) return app::RunScriptFile(script);
+    if (*scriptCmd) {
+      if (*scriptSeedOption) script.seed = seed;
+      return app::RunScriptFile(script);
+    }
     if (*packCmd) {
       const int count = app::PackScripts(pack);
       std::cout << "packed " << count << " scripts into " << pack.output.string() << "\n";

@@ -97,7 +97,7 @@ int RunGame(const RunOptions& options) {
     Log::Error("game folder not found: {0}", options.gameFolder);
     return 2;
   }
-  if (options.seed) Ruvo::SeedHostRandom(*options.seed);
+  Ruvo::SeedHostRandom(options.seed);
   FrameRunner runner({options.frameLimit, options.realtime, options.strict});
   {
     engine::Engine engine;

@@ -10,6 +10,7 @@
 #include "app/frame_runner.h"
 #include "app/host_scene.h"
 #include "common/errors.h"
+#include "core/host_random.h"
 #include "engine/engine.h"
 #include "framework/log/log.h"
 #include "game/game.h"
@@ -56,6 +57,7 @@ int RunScriptFile(const ScriptOptions& options) {
   host.packagedFolder = options.gameFolder.empty()
                             ? fs::absolute(options.file).parent_path().string()
                             : options.gameFolder;
+  Ruvo::SeedHostRandom(options.seed);
   FrameRunner runner({options.frameLimit, options.realtime, options.strict});
   bool neverQuit = false;
   {

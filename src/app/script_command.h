@@ -1,6 +1,8 @@
 #pragma once
 // `ruvo script FILE`: runs one Lua file inside the host's start scene, the way the game's
 // scripts run, so the binding, the loader and the host are tested together.
+#include <cstdint>
+#include <optional>
 #include <string>
 
 namespace ruvo::app {
@@ -12,6 +14,7 @@ struct ScriptOptions {
   long long frameLimit = 3600;  // a minute of game time
   bool realtime = false;        // pace frames in real time (for scripts that wait on the network)
   bool strict = false;          // stop at the end of the first frame that logged an error
+  std::optional<std::uint64_t> seed;  // the host's random numbers; none: from the device
 };
 
 /// Runs the file, then frames until it calls Ruvo.Game.Quit() or the frame limit, under the

@@ -13,7 +13,7 @@ std::atomic<std::uint64_t> seedGeneration{0};
 
 }  // namespace
 
-void SeedHostRandom(std::uint64_t value) {
+void SeedHostRandom(std::optional<std::uint64_t> value) {
   std::lock_guard lock(seedMutex);
   seed = value;
   seedGeneration.fetch_add(1, std::memory_order_release);
@@ -38,6 +38,8 @@ std::mt19937& HostRandom() {
       std::seed_seq sequence{static_cast<std::uint32_t>(*value),
                              static_cast<std::uint32_t>(*value >> 32)};
       state.generator.seed(sequence);
+    } else {
+      state.generator.seed(std::random_device{}());
     }
   }
   return state.generator;

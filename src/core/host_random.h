@@ -9,8 +9,9 @@
 
 namespace Ruvo {
 
-/// Seeds the host's random numbers from `seed` from now on.
-void SeedHostRandom(std::uint64_t seed);
+/// Seeds the host's random numbers from `seed` from now on; nothing goes back to seeding
+/// from the device.
+void SeedHostRandom(std::optional<std::uint64_t> seed);
 /// The seed given to SeedHostRandom; nothing while the device seeds.
 std::optional<std::uint64_t> HostRandomSeed();
 /// This thread's generator of the host's random numbers.
