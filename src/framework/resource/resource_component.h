@@ -124,7 +124,8 @@ class ResourceComponent : public ServiceComponent {
   void SetMaxAssetBytes(std::size_t bytes);
 
   /// Holds queued loads on the worker while paused (a hitch-free stretch, tests); the load
-  /// being read finishes.
+  /// being read finishes. In fixed-step delivery a frame waits for the loads that earlier
+  /// frames asked for, so a pause that outlasts the queue's wait limit is reported as overdue.
   void SetLoadingPaused(bool paused) { worker_->SetPaused(paused); }
   /// True while loading is paused.
   bool LoadingPaused() const { return worker_->Paused(); }
