@@ -8,8 +8,8 @@
 #include <cerrno>
 #include <cstring>
 #include <istream>
-#include <system_error>
 
+#include "core/regular_file.h"
 #include "core/tools.h"
 
 namespace Ruvo {
@@ -57,22 +57,6 @@ std::string Hex(std::span<const std::uint8_t> bytes) {
   return out;
 }
 
-// The description of a failed open or read, worded as the platform's file errors are.
-std::string FileFailure(const std::string& path, int error) {
-  switch (error) {
-    case ENOENT:
-      return "Could not find file '" + path + "'.";
-    case ENOTDIR:
-      return "Could not find a part of the path '" + path + "'.";
-    case EACCES:
-    case EPERM:
-    case EISDIR:
-      return "Access to the path '" + path + "' is denied.";
-    default:
-      return "Could not read the file '" + path + "': " + std::generic_category().message(error);
-  }
-}
-
 // Closes the descriptor however the read ends.
 struct FileCloser {
   int fd;
@@ -102,11 +86,11 @@ std::string Tools::MD5_File(const std::string& path) {
     // Non-blocking so that opening a pipe cannot hang; only regular files are read, since a
     // device or pipe may never reach its end.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return FileFailure(path, errno);
+    if (fd < 0) return FileFailureMessage(path, errno);
     const FileCloser closer{fd};
     struct stat info {};
-    if (::fstat(fd, &info) != 0) return FileFailure(path, errno);
-    if (S_ISDIR(info.st_mode)) return FileFailure(path, EISDIR);
+    if (::fstat(fd, &info) != 0) return FileFailureMessage(path, errno);
+    if (S_ISDIR(info.st_mode)) return FileFailureMessage(path, EISDIR);
     if (!S_ISREG(info.st_mode)) return "The path '" + path + "' is not a regular file.";
     Md5 md5;
     std::array<char, 64 * 1024> buffer;
@@ -114,7 +98,7 @@ std::string Tools::MD5_File(const std::string& path) {
       const ssize_t got = ::read(fd, buffer.data(), buffer.size());
       if (got < 0) {
         if (errno == EINTR) continue;
-        return FileFailure(path, errno);
+        return FileFailureMessage(path, errno);
       }
       if (got == 0) break;
       md5.Update(buffer.data(), static_cast<std::size_t>(got));

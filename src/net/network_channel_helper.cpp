@@ -1,6 +1,7 @@
 #include "net/network_channel_helper.h"
 
 #include <array>
+#include <cstddef>
 #include <memory>
 #include <utility>
 
@@ -36,8 +37,17 @@ void ProtoPacketHandler::Handle(const fw::EventSender&, fw::Packet& packet) {
 
 std::int32_t ProtoChannelHelperBase::PacketHeaderLength() const { return PacketCodec::kHeaderLength; }
 
-void ProtoChannelHelperBase::Initialize(Channel* channel) {
+void ProtoChannelHelperBase::RequireFree(const Channel* channel) const {
   if (channel == nullptr) throw ruvo::NullReferenceError("Network channel is invalid.");
+  if (m_NetworkChannel != nullptr) {
+    throw ruvo::InvalidOperationError(
+        fw::Log::Format("Network channel helper is already used by network channel '{0}'.",
+                        m_NetworkChannel->Name()));
+  }
+}
+
+void ProtoChannelHelperBase::Initialize(Channel* channel) {
+  RequireFree(channel);
   auto handler = std::make_unique<ProtoPacketHandler>();
   handler->OnReceivedPackage = [this](std::int32_t protoID, const Bytes& buf) {
     OnReceivedPackage(protoID, buf);
@@ -98,8 +108,22 @@ std::array<std::pair<std::int32_t, fw::EventHandler>, 4> NetworkChannelHelper::W
 void NetworkChannelHelper::Initialize(Channel* channel) {
   fw::EventComponent* events = Game::Event();
   if (events == nullptr) throw ruvo::NullReferenceError("NetworkChannelHelper: Game.Event is not set");
-  ProtoChannelHelperBase::Initialize(channel);
-  for (const auto& [id, handler] : WatchedEvents()) events->Subscribe(id, handler);
+  RequireFree(channel);
+  // All or nothing: a refusal part way leaves no subscription and no channel behind.
+  const auto watched = WatchedEvents();
+  std::size_t done = 0;
+  try {
+    for (; done < watched.size(); ++done) {
+      events->Subscribe(watched[done].first, watched[done].second);
+    }
+    ProtoChannelHelperBase::Initialize(channel);
+  } catch (...) {
+    while (done > 0) {
+      --done;
+      events->Unsubscribe(watched[done].first, watched[done].second);
+    }
+    throw;
+  }
   subscribed_ = true;
 }
 

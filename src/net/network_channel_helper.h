@@ -38,7 +38,8 @@ class ProtoChannelHelperBase : public ruvo::framework::INetworkChannelHelper {
   Channel* m_NetworkChannel = nullptr;
 
   std::int32_t PacketHeaderLength() const override;
-  /// Keeps the channel and registers a ProtoPacketHandler with it.
+  /// Keeps the channel and registers a ProtoPacketHandler with it. A helper that serves a
+  /// channel already refuses (InvalidOperationError naming that channel) and changes nothing.
   void Initialize(Channel* channel) override;
   void Shutdown() override;
   void PrepareForConnecting() override {}
@@ -59,6 +60,8 @@ class ProtoChannelHelperBase : public ruvo::framework::INetworkChannelHelper {
  protected:
   /// Queues a pooled packet with these values on the channel.
   void SendPacket(std::int16_t protoID, Bytes data);
+  /// Throws unless `channel` is set and this helper serves no channel yet.
+  void RequireFree(const Channel* channel) const;
 };
 
 class NetworkChannelHelper final : public ProtoChannelHelperBase {

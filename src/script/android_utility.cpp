@@ -1,12 +1,13 @@
 #include "script/android_utility.h"
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
+#include <system_error>
 
 #include "common/errors.h"
+#include "core/regular_file.h"
 #include "engine/engine.h"
+#include "script/lua_loader.h"
 
 namespace Ruvo {
 namespace fs = std::filesystem;
@@ -49,9 +50,9 @@ bool AndroidUtility::IsAssetExists(const std::string& path) {
 
 Bytes AndroidUtility::GetAssetBytes(const std::string& path) {
   const fs::path file = GetHelper().Resolve(path);
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw ruvo::FileNotFoundError("packaged asset not found: " + path);
-  return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::error_code ec;
+  if (!fs::exists(file, ec)) throw ruvo::FileNotFoundError("packaged asset not found: " + path);
+  return ReadRegularFile(file.string(), LuaLoader::MaxReadBytes());
 }
 
 std::string AndroidUtility::GetAssetString(const std::string& path) {

@@ -16,7 +16,8 @@ class AndroidUtility {
   static bool IsAssetExists(const std::string& path);
   /// The packaged file's content as text; FileNotFoundError when missing.
   static std::string GetAssetString(const std::string& path);
-  /// The packaged file's content as bytes; FileNotFoundError when missing.
+  /// The packaged file's content as bytes; FileNotFoundError when missing, IOError when it is
+  /// not a regular file or is over the loader's cap.
   static Bytes GetAssetBytes(const std::string& path);
 
  private:

@@ -1,14 +1,14 @@
 #include "script/lua_loader.h"
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "common/errors.h"
+#include "core/regular_file.h"
 #include "game/game.h"
 #include "engine/engine.h"
 #include "framework/service/base_component.h"
 #include "framework/log/log.h"
+#include "framework/resource/resource_component.h"
 #include "script/crypt.h"
 #include "script/lua_component.h"
 
@@ -129,11 +129,14 @@ Bytes LuaLoader::LoadStreamAsset(const std::string& path) {
 
 bool LuaLoader::IsDebugExist(const std::string& /*path*/) { return false; }
 
+std::size_t LuaLoader::MaxReadBytes() {
+  const auto* resource = Game::Resource();
+  return resource != nullptr ? resource->MaxAssetBytes()
+                             : ruvo::framework::ResourceComponent::kDefaultMaxAssetBytes;
+}
+
 Bytes LuaLoader::ReadAllBytes(const std::string& resPath) {
-  std::ifstream in(resPath, std::ios::binary);
-  if (!in) throw ruvo::IOError("cannot read " + resPath);
-  Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) throw ruvo::IOError("cannot read " + resPath);
+  Bytes bytes = ReadRegularFile(resPath, MaxReadBytes());
   if (bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) {
     Log::Info("检查到lua文件编码格式含有Bom,移除Bom -> {0}", resPath);
     bytes.erase(bytes.begin(), bytes.begin() + 3);

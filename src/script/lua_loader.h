@@ -1,6 +1,7 @@
 #pragma once
 // Turns a module path ("ruvo_lua/main") into a file, finds it in the persistent data folder or
 // the packaged folder, reads it, deciphers it and runs it.
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -42,8 +43,12 @@ class LuaLoader {
   static Bytes LoadStreamAsset(const std::string& path);
   /// Always false: there is no debug script folder.
   static bool IsDebugExist(const std::string& path);
-  /// The whole file without a leading UTF-8 byte-order mark.
+  /// The whole file without a leading UTF-8 byte-order mark. Only a regular file of at most
+  /// MaxReadBytes is read; anything else is an error naming the file (see ReadRegularFile).
   static Bytes ReadAllBytes(const std::string& resPath);
+  /// The cap on a file the loader reads: the resource service's asset cap, or its default
+  /// when there is no resource service.
+  static std::size_t MaxReadBytes();
 
   /// The file path of a module path: "Lua/<path>.dat", or in editor resource mode the absolute
   /// "<working dir>/Product/Lua/<path>.lua".

@@ -105,9 +105,10 @@ void BindEvents(bind::LuaEnv& env) {
       .StaticFunction("RemoveEvent", &LuaCallStatic::RemoveEvent)
       .StaticFunction("FireEvent", &LuaCallStatic::FireEvent);
   bind::Class<LuaSendEventArgs>(env, "Ruvo.LuaSendEventArgs")
+      // The script owns what it creates: the record goes back to the pool when it is dropped.
       .StaticFunction("Create",
                       [](std::int32_t eventtype, LuaValue param) {
-                        return LuaSendEventArgs::Create(eventtype, std::move(param));
+                        return LuaSendEventArgs::CreateOwned(eventtype, std::move(param));
                       })
       .Constant("EventId", LuaSendEventArgs::EventId())
       .Property("Id", [](const LuaSendEventArgs& e) { return e.Id(); })

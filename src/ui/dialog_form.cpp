@@ -85,8 +85,10 @@ void DialogForm::OnClose(bool /*isShutdown*/, const DialogParams* /*userData*/) 
 }
 
 void DialogForm::PauseGameFor(bool pause) {
-  // Only a pause this dialog made is undone, also when a new record replaces an open one.
-  if (pause == mPauseGame) return;
+  // Every open that asks for a pause pauses, even when this dialog paused before: the scripts
+  // may have resumed the game since. Only a pause this dialog made is undone, also when a new
+  // record replaces an open one.
+  if (!pause && !mPauseGame) return;
   if (auto* base = detail::ServiceOr<ruvo::framework::BaseComponent>(Game::Base())) {
     if (pause) {
       base->PauseGame();

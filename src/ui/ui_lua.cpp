@@ -2,6 +2,7 @@
 
 #include "framework/localization/localization_component.h"
 #include "script/bind/bind.h"
+#include "script/engine_components_lua.h"
 #include "script/engine_values_lua.h"
 #include "ui/builtin_form_types.h"
 #include "ui/dialog_form.h"
@@ -16,6 +17,7 @@ namespace bind = ruvo::bind;
 
 void BindBuiltinForms(bind::LuaEnv& env) {
   RegisterBuiltinFormTypes();
+  bind::BindEngineComponents(env);  // the cameras GameDataComponent hands out
 
   bind::Class<DialogParams>(env, "Ruvo.DialogParams")
       .Constructor<>()
@@ -70,6 +72,8 @@ void BindBuiltinForms(bind::LuaEnv& env) {
       .Method("InitGameData", &GameDataComponent::InitGameData)
       .Method("InitDefaultDictionary", &GameDataComponent::InitDefaultDictionary)
       .Property("BuildInfo", &GameDataComponent::BuildInfo)
+      .Property("UICamera", &GameDataComponent::GetUICamera, &GameDataComponent::SetUICamera)
+      .Property("Camera", &GameDataComponent::GetCamera, &GameDataComponent::SetCamera)
       .Field("IsClientMode", &GameDataComponent::IsClientMode);
 
   using ruvo::framework::LocalizationComponent;

@@ -11,6 +11,10 @@ local function onEvent(sender, e)
   elseif e.EventType == 2 then
     assert(seen[1] == "1:first", "events arrive in the order fired")
     assert(kept.EventType == -1 and kept.UserData == nil, "a released record is cleared")
+    -- A record the script makes is its own, never the released one a handler still names.
+    local mine = Args.Create(9, "mine")
+    assert(mine ~= kept and mine.EventType == 9 and mine.UserData == "mine", "a fresh record")
+    assert(kept.EventType == -1, "the kept record is not the script's new one")
     Ruvo.LuaCallStatic.RemoveEvent(Args.EventId, onEvent)
     Ruvo.LuaCallStatic.FireEvent(3, nil, "after removal")
   end
@@ -22,6 +26,18 @@ assert(not ok, "the pool refuses the same handler twice")
 Ruvo.LuaCallStatic.FireEvent(1, "me", "first")
 Ruvo.LuaCallStatic.FireEvent(2, "me", "second")
 assert(#seen == 0, "fired events are queued, not delivered at once")
+
+-- A record the script makes goes back to the pool once dropped, letting go of its payload.
+local payloads = setmetatable({}, { __mode = "k" })
+for i = 1, 100 do
+  local payload = {}
+  payloads[payload] = true
+  local r = Args.Create(i, payload)
+  assert(r.EventType == i and r.UserData == payload)
+end
+collectgarbage()
+collectgarbage()
+assert(next(payloads) == nil, "dropped records release their payloads")
 
 -- The script service's registry: one entry per handler, called in order with the user data.
 local lua = Ruvo.Game.Lua

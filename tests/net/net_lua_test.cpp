@@ -107,6 +107,60 @@ TEST_F(NetLuaTest, ScriptMistakesAreClearErrors) {
   EXPECT_THAT(ErrorOf("channel:Connect('localhost', 1)"), HasSubstr("IP address 'localhost' is invalid."));
 }
 
+TEST_F(NetLuaTest, AHelperServesOneChannelAndARefusalChangesNothing) {
+  TcpTestServer server([](TcpPeer& peer) {
+    std::int16_t id = 0;
+    ByteVector payload;
+    while (peer.ReadFrame(id, payload)) peer.Write(Frame(id, payload));
+  });
+  env_.DoString(R"(
+    got = {}
+    helper = Ruvo.NetworkChannelHelper()
+    helper.OnReceive = function(id, buf) got[#got + 1] = id .. ':' .. buf end
+    a = network:CreateNetworkChannel('a', Ruvo.ServiceType.Tcp, helper)
+    a:Connect('127.0.0.1', )" + std::to_string(server.Port()) + R"()
+    other = network:CreateNetworkChannel('other', Ruvo.ServiceType.Tcp, Ruvo.NetworkChannelHelper())
+    udp = Ruvo.NetworkUdpChannelHelper()
+    u = network:CreateNetworkChannel('u', Ruvo.ServiceType.UDP, udp)
+  )");
+  ASSERT_TRUE(PumpUntil([this] { return Eval<bool>("a.Connected"); }));
+  struct Refusal {
+    const char* code;
+    const char* holder;
+  };
+  const Refusal refusals[] = {
+      {"network:CreateNetworkChannel('b', Ruvo.ServiceType.Tcp, helper)", "'a'"},
+      {"network:CreateNetworkChannel('b', Ruvo.ServiceType.TcpWithSyncReceive, helper)", "'a'"},
+      {"helper:Initialize(other)", "'a'"},
+      {"network:CreateNetworkChannel('b', Ruvo.ServiceType.UDP, udp)", "'u'"},
+      {"udp:Initialize(other)", "'u'"},
+  };
+  for (const Refusal& r : refusals) {
+    SCOPED_TRACE(r.code);
+    EXPECT_THAT(ErrorOf(r.code),
+                HasSubstr(std::string("helper is already used by network channel ") + r.holder));
+    EXPECT_FALSE(Eval<bool>("network:HasNetworkChannel('b')"));
+    EXPECT_EQ(Eval<std::string>("helper.m_NetworkChannel.Name"), "a");
+    EXPECT_EQ(Eval<std::string>("udp.m_NetworkChannel.Name"), "u");
+  }
+  EXPECT_EQ(Eval<int>("network.NetworkChannelCount"), 3);
+
+  // The channel that holds the helper still sends, receives and is watched.
+  env_.DoString("helper:SendMessage(5, 'still')");
+  ASSERT_TRUE(PumpUntil([this] { return Eval<int>("#got") == 1; }));
+  EXPECT_EQ(Eval<std::string>("got[1]"), "5:still");
+  env_.DoString("a:Close()");
+  Frames(2);
+  EXPECT_TRUE(log_.Has(framework::LogLevel::Info, "Network channel 'a' closed."));
+
+  // A helper whose channel is gone serves the next one.
+  env_.DoString(R"(
+    network:DestroyNetworkChannel('u')
+    v = network:CreateNetworkChannel('v', Ruvo.ServiceType.UDP, udp)
+  )");
+  EXPECT_EQ(Eval<std::string>("udp.m_NetworkChannel.Name"), "v");
+}
+
 TEST_F(NetLuaTest, TheHandlerPassesAScriptPacketOn) {
   env_.DoString(R"(
     seen = nil

@@ -1,9 +1,12 @@
 // Finding, reading, deciphering and running script files.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 
 #include "common/errors.h"
+#include "framework/resource/resource_component.h"
+#include "game/game.h"
 #include "script/crypt.h"
 #include "script/lua_loader.h"
 #include "support/host_fixture.h"
@@ -96,6 +99,50 @@ TEST_F(LuaLoaderTest, MissingFilesRaiseTheirMessages) {
   auto results = Run("local ok, err = pcall(Ruvo.LuaLoader.LoadStreamAsset, 'y.txt'); return err");
   EXPECT_NE(results[0].As<std::string>().find("Not exist Streaming Assets path:y.txt"),
             std::string::npos);
+}
+
+TEST_F(LuaLoaderTest, ReadingHelpersRefuseWhatIsNotARegularFileOrIsTooLarge) {
+  WritePackaged("nine.txt", "123456789");
+  WritePackaged("eight.txt", "12345678");
+  std::filesystem::create_directories(packaged_ / "folder");
+  const std::string fifo = (packaged_ / "pipe").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  StartHost();
+  Ruvo::Game::Resource()->SetMaxAssetBytes(8);
+  const std::string root = packaged_.Path().string() + "/";
+  struct Case {
+    std::string call;  // a script's call that must fail
+    std::string message;
+  };
+  const Case cases[] = {
+      {"Ruvo.LuaLoader.ReadAllBytes('" + fifo + "')",
+       "The path '" + fifo + "' is not a regular file."},
+      {"Ruvo.LuaLoader.ReadAllBytes('/dev/zero')", "The path '/dev/zero' is not a regular file."},
+      {"Ruvo.LuaLoader.ReadAllBytes('" + root + "folder')",
+       "Access to the path '" + root + "folder' is denied."},
+      {"Ruvo.LuaLoader.ReadAllBytes('" + root + "nine.txt')",
+       "The file '" + root + "nine.txt' is 9 bytes, more than the limit of 8 bytes."},
+      {"Ruvo.LuaLoader.ReadAllBytes('" + root + "none.txt')",
+       "Could not find file '" + root + "none.txt'."},
+      {"Ruvo.LuaLoader.ReadAllBytes('" + root + "eight.txt\\0.bin')",
+       "Illegal characters in path."},
+      {"Ruvo.LuaLoader.LoadStreamAsset('nine.txt')", "is 9 bytes, more than the limit of 8 bytes."},
+      {"Ruvo.AndroidUtility.GetAssetBytes('pipe')",
+       "The path '" + fifo + "' is not a regular file."},
+      {"Ruvo.AndroidUtility.GetAssetString('nine.txt')", "more than the limit of 8 bytes."},
+  };
+  for (const Case& c : cases) {
+    auto results =
+        Run("local ok, err = pcall(function() return " + c.call + " end); return ok, err");
+    EXPECT_FALSE(results[0].As<bool>()) << c.call;
+    EXPECT_NE(results[1].As<std::string>().find(c.message), std::string::npos)
+        << c.call << " gave " << results[1].As<std::string>();
+  }
+  // At the cap a file still reads whole, and the host goes on.
+  EXPECT_EQ(Run("return Ruvo.LuaLoader.ReadAllBytes('" + root + "eight.txt')")[0].As<std::string>(),
+            "12345678");
+  EXPECT_EQ(Run("return Ruvo.AndroidUtility.GetAssetString('eight.txt')")[0].As<std::string>(),
+            "12345678");
 }
 
 TEST_F(LuaLoaderTest, WrongPasswordOrTruncatedFileNamesTheModule) {

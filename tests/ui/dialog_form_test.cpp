@@ -94,6 +94,25 @@ TEST_F(DialogFormTest, PausesTheGameWhileOpenWhenAsked) {
   EXPECT_FALSE(base_->IsGamePaused());
 }
 
+TEST_F(DialogFormTest, EveryOpenThatAsksPausesEvenAfterTheScriptsResumed) {
+  DialogParams params;
+  params.PauseGame = true;
+  Open(params);
+  ASSERT_TRUE(base_->IsGamePaused());
+  // Reopened while open, and reopened after a hide that left the dialog's record in place.
+  for (const bool hideFirst : {false, true}) {
+    SCOPED_TRACE(hideFirst ? "after CloseDialog" : "while open");
+    base_->ResumeGame();
+    if (hideFirst) gameData_->CloseDialog();
+    Ruvo::DialogForm& dialog = Open(params);
+    EXPECT_TRUE(dialog.PauseGame());
+    EXPECT_TRUE(base_->IsGamePaused());
+    EXPECT_EQ(engine_.GetTime().TimeScale(), 0.0f);
+  }
+  gameData_->DialogUI()->OnConfirmButtonClick();
+  EXPECT_FALSE(base_->IsGamePaused());
+}
+
 TEST_F(DialogFormTest, ARecordReplacingAnOpenOneUndoesItsPause) {
   DialogParams params;
   params.PauseGame = true;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/core_lua.h"
+#include "engine/camera.h"
 #include "script/bind/bind.h"
 #include "script/engine_values_lua.h"
 #include "script/script_lua.h"
@@ -94,6 +95,47 @@ TEST_F(UiLuaTest, FadesLoadingAndBuildInfoFromScripts) {
   EXPECT_TRUE(gameData_->IsClientMode);
   EXPECT_FLOAT_EQ(gameData_->LoadingFormUI()->ProgressSlider()->FillAmount(), 0.75f);
   EXPECT_EQ(gameData_->LoadingFormUI()->DescriptionText()->GetText(), "Loading");
+}
+
+TEST_F(UiLuaTest, ScriptsReadAndSetTheUIAndWorldCameras) {
+  auto& ui = engine_.GetScene().CreateGameObject("UICamera");
+  auto* uiCamera = ui.AddComponent<engine::Camera>();
+  uiCamera->SetOrthographic(true);
+  gameData_->SetUICamera(uiCamera);
+  auto& world = engine_.GetScene().CreateGameObject("WorldCamera");
+  auto* worldCamera = world.AddComponent<engine::Camera>();
+  env_.SetGlobal("worldCamera", worldCamera);
+  Ruvo::BindBuiltinForms(env_);  // binding again adds nothing twice
+  auto results = Run(R"(
+    local before = gameData.Camera
+    gameData.Camera = worldCamera
+    local cam = gameData.Camera
+    cam.fieldOfView = 40
+    cam.backgroundColor = { r = 1 }
+    cam.clearFlags = 2
+    local ok, err = pcall(function() cam.clearFlags = 9 end)
+    return before == nil, cam == worldCamera, gameData.UICamera.orthographic, ok, tostring(err),
+           cam.clearFlags, cam:SeesLayer(3))");
+  EXPECT_TRUE(results[0].As<bool>());
+  EXPECT_TRUE(results[1].As<bool>());
+  EXPECT_TRUE(results[2].As<bool>());
+  EXPECT_FALSE(results[3].As<bool>());
+  EXPECT_NE(results[4].As<std::string>().find("'9'"), std::string::npos)
+      << results[4].As<std::string>();
+  EXPECT_EQ(results[5].As<int>(), 2);
+  EXPECT_TRUE(results[6].As<bool>());
+  EXPECT_EQ(gameData_->GetCamera(), worldCamera);
+  EXPECT_FLOAT_EQ(worldCamera->FieldOfView(), 40.0f);
+  EXPECT_FLOAT_EQ(worldCamera->BackgroundColor().r, 1.0f);
+  EXPECT_EQ(worldCamera->ClearFlags(), engine::CameraClearFlags::SolidColor);
+
+  // A camera the scene destroyed reads as gone, never as freed memory.
+  Run("ui = gameData.UICamera; gameData.UICamera = nil");
+  EXPECT_EQ(gameData_->GetUICamera(), nullptr);
+  engine_.GetScene().DestroyImmediate(&ui);
+  auto gone = Run("local ok, err = pcall(function() return ui.orthographic end); return ok, err");
+  EXPECT_FALSE(gone[0].As<bool>());
+  EXPECT_NE(gone[1].As<std::string>().find("destroyed"), std::string::npos);
 }
 
 TEST_F(UiLuaTest, XmlLocalizationHelperParsesForScripts) {

@@ -30,7 +30,10 @@ NetworkChannel::~NetworkChannel() {
   }
 }
 
-void NetworkChannel::InitializeHelper() { helper_->Initialize(this); }
+void NetworkChannel::InitializeHelper() {
+  helper_->Initialize(this);
+  helperInitialized_ = true;
+}
 
 void NetworkChannel::SetHeartBeatInterval(float seconds) {
   if (!std::isfinite(seconds) || seconds < 0.0f) {
@@ -119,8 +122,9 @@ void NetworkChannel::Shutdown() {
     }
   }
   // The helper goes last: the channel's own work above may still have needed it.
+  // A helper that refused this channel never took it, and may still serve another one.
   std::shared_ptr<INetworkChannelHelper> helper = std::move(helper_);
-  helper->Shutdown();
+  if (helperInitialized_) helper->Shutdown();
 }
 
 void NetworkChannel::Update(float elapseSeconds, float realElapseSeconds) {

@@ -152,6 +152,7 @@ class NetworkChannel : public ruvo::Trackable {
  private:
   friend class NetworkComponent;
   /// Gives the helper this channel (after construction, so that it sees the whole object).
+  /// When the helper refuses, Shutdown leaves it alone.
   void InitializeHelper();
 
   void ProcessInbox();
@@ -179,6 +180,7 @@ class NetworkChannel : public ruvo::Trackable {
   bool active_ = false;
   bool connected_ = false;
   bool shutDown_ = false;
+  bool helperInitialized_ = false;
   bool updating_ = false;
   bool hasDeferredError_ = false;
   NetworkErrorCode deferredCode_ = NetworkErrorCode::Unknown;

@@ -19,9 +19,10 @@ class INetworkChannelHelper {
 
   /// Number of header bytes in front of every packet on a stream channel.
   virtual std::int32_t PacketHeaderLength() const = 0;
-  /// Called once by the channel the helper was created with.
+  /// Called once by the channel the helper was created with. When it throws it must have
+  /// changed nothing; that channel then never calls Shutdown.
   virtual void Initialize(NetworkChannel* channel) = 0;
-  /// Called when the channel is shut down; the helper forgets it.
+  /// Called when the channel it initialised with is shut down; the helper forgets it.
   virtual void Shutdown() = 0;
   /// Called before every connect.
   virtual void PrepareForConnecting() = 0;

@@ -95,6 +95,13 @@ NetworkChannel* NetworkComponent::CreateNetworkChannel(
   if (HasNetworkChannel(name)) {
     throw ruvo::InvalidOperationError(Log::Format("Already exist network channel '{0}'.", name));
   }
+  // A helper serves one channel: handing it to a second would take it from the first.
+  for (const auto& [otherName, other] : channels_) {
+    if (other->Helper() == helper.get()) {
+      throw ruvo::InvalidOperationError(Log::Format(
+          "Network channel helper is already used by network channel '{0}'.", otherName));
+    }
+  }
   std::unique_ptr<NetworkChannel> channel;
   if (IsStreamKind(type)) {
     channel = std::make_unique<TcpNetworkChannel>(name, std::move(helper), context_, type);

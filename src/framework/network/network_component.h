@@ -42,8 +42,8 @@ class NetworkComponent : public ServiceComponent {
   /// Every channel, in name order.
   std::vector<NetworkChannel*> GetAllNetworkChannels() const;
   /// Creates a channel and hands it its helper. An empty name or a null helper is a
-  /// NullReferenceError, a name in use an InvalidOperationError, an unknown kind a
-  /// NotSupportedError.
+  /// NullReferenceError, a name in use or a helper another channel holds an
+  /// InvalidOperationError, an unknown kind a NotSupportedError; a refusal changes nothing.
   NetworkChannel* CreateNetworkChannel(const std::string& name, ServiceType type,
                                        std::shared_ptr<INetworkChannelHelper> helper);
   /// Shuts the channel down and destroys it; false when there is none of that name. During
