@@ -367,9 +367,10 @@ fs::path Settings::KeepCopy(const std::string& text) {
   // the same bytes is enough, and does not push older set-aside files out.
   for (const SetAsideFile& f : ListSetAside(file_)) {
     if (FileHolds(f.path, text)) {
-      Log::Warning("Settings file '{0}' has values that cannot be loaded; a copy is kept in "
-                   "'{1}'. The other settings are loaded.",
-                   file_.string(), f.path.string());
+      Log::Warning(
+          "Settings file '{0}' has values that cannot be loaded; a copy is kept in "
+          "'{1}'. The other settings are loaded.",
+          file_.string(), f.path.string());
       return f.path;
     }
   }
@@ -379,14 +380,16 @@ fs::path Settings::KeepCopy(const std::string& text) {
   if (fd >= 0 && ::close(fd) != 0 && err == 0) err = errno;
   if (err != 0) {
     if (fd >= 0) ::unlink(target.c_str());
-    Log::Error("Settings file '{0}' has values that cannot be loaded and no copy could be kept "
-               "in '{1}': {2}. The next save drops those values.",
-               file_.string(), target.string(), ErrnoText(err));
+    Log::Error(
+        "Settings file '{0}' has values that cannot be loaded and no copy could be kept "
+        "in '{1}': {2}. The next save drops those values.",
+        file_.string(), target.string(), ErrnoText(err));
     return {};
   }
-  Log::Warning("Settings file '{0}' has values that cannot be loaded; kept a copy in '{1}'. "
-               "The other settings are loaded.",
-               file_.string(), target.string());
+  Log::Warning(
+      "Settings file '{0}' has values that cannot be loaded; kept a copy in '{1}'. "
+      "The other settings are loaded.",
+      file_.string(), target.string());
   RemoveOldSetAside(target);
   return target;
 }
@@ -437,12 +440,12 @@ void Settings::Save() const {
         largestBytes = bytes;
       }
     }
-    throw InvalidOperationError(
-        "Cannot save settings to '" + file_.string() + "': they take " +
-        std::to_string(text.size()) + " bytes, more than the " + std::to_string(kMaxFileBytes) +
-        " bytes a settings file may hold (the largest value is under '" +
-        Shortened(largest != nullptr ? *largest : std::string(), 200) +
-        "'). The stored file is unchanged.");
+    throw InvalidOperationError("Cannot save settings to '" + file_.string() + "': they take " +
+                                std::to_string(text.size()) + " bytes, more than the " +
+                                std::to_string(kMaxFileBytes) +
+                                " bytes a settings file may hold (the largest value is under '" +
+                                Shortened(largest != nullptr ? *largest : std::string(), 200) +
+                                "'). The stored file is unchanged.");
   }
   WriteAtomically(file_, text);
 }

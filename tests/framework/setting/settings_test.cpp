@@ -167,11 +167,11 @@ TEST_F(SettingsTest, SaveFailureIsAnIOErrorAndKeepsTheOldFile) {
 
 TEST_F(SettingsTest, MalformedFileIsMovedAsideAndKeptWithAWarning) {
   const std::string cases[] = {
-      "{\"a\": 1,",              // cut short
-      "[1, 2]",                  // not an object
-      "{\"a\": \"\xff\"}",        // text that is not UTF-8
-      "{\"a\": \"\\ud800\"}",     // a lone surrogate escape
-      "",                        // empty
+      "{\"a\": 1,",            // cut short
+      "[1, 2]",                // not an object
+      "{\"a\": \"\xff\"}",     // text that is not UTF-8
+      "{\"a\": \"\\ud800\"}",  // a lone surrogate escape
+      "",                      // empty
   };
   for (const std::string& text : cases) {
     SCOPED_TRACE(text);
