@@ -19,6 +19,7 @@
 #include "framework/setting/setting_component.h"
 #include "startup/procedure_splash.h"
 #include "startup/startup_services.h"
+#include "startup/stored_settings.h"
 
 namespace Ruvo {
 namespace {
@@ -97,11 +98,18 @@ void ProcedureLaunch::InitLanguage() {
     return;
   }
   Language language = localization->GetLanguage();
-  if (setting->HasSetting(Constant::Setting::Language)) {
-    // Unparsable text is ignored, not reported and not overwritten.
-    const auto stored =
-        ruvo::framework::TryParseLanguage(setting->GetString(Constant::Setting::Language));
-    if (stored) language = *stored;
+  // A stored value that names no language is reported and ignored, but not overwritten: the
+  // player's file keeps what it had unless the fallback below must store English.
+  constexpr std::string_view kExpected = "a language name";
+  const std::string current = ruvo::framework::Log::Format("the current language '{0}'",
+                                                           ruvo::framework::LanguageName(language));
+  if (const auto stored =
+          ReadStoredText(*setting, Constant::Setting::Language, kExpected, current)) {
+    if (const auto parsed = ruvo::framework::TryParseLanguage(*stored)) {
+      language = *parsed;
+    } else {
+      WarnStoredText(Constant::Setting::Language, *stored, kExpected, current);
+    }
   }
   if (!IsSupportedLanguage(language)) {
     language = Language::English;
@@ -132,8 +140,8 @@ void ProcedureLaunch::InitQuality() {
     Log::Warning("Setting service or engine is missing, quality settings are skipped.");
     return;
   }
-  int level = setting->GetInt(Constant::Setting::QualityLevel,
-                              ruvo::engine::QualitySettings::kDefaultLevel);
+  int level = ReadStoredInt(*setting, Constant::Setting::QualityLevel,
+                            ruvo::engine::QualitySettings::kDefaultLevel);
   if (level < 0 || level >= ruvo::engine::QualitySettings::kLevelCount) {
     // A hand-edited or foreign settings file must not stop the start.
     Log::Warning("Stored quality level {0} is out of range, using {1}.", level,
@@ -153,9 +161,9 @@ void ProcedureLaunch::InitSound() {
   // Mute and SetVolume store what they apply, so every key exists after the first start.
   for (const GroupDefaults& group : kSoundGroups) {
     const std::string name = group.name;
-    SoundExtension::Mute(name, setting->GetBool(SoundExtension::MutedKey(name), false));
-    SoundExtension::SetVolume(name,
-                              setting->GetFloat(SoundExtension::VolumeKey(name), group.volume));
+    SoundExtension::Mute(name, ReadStoredBool(*setting, SoundExtension::MutedKey(name), false));
+    SoundExtension::SetVolume(
+        name, ReadStoredFloat(*setting, SoundExtension::VolumeKey(name), group.volume));
   }
   Log::Info("Init sound settings complete.");
 }

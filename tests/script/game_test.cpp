@@ -1,5 +1,7 @@
 // The entry component's registry and what it offers to scripts.
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "game/game.h"
 #include "framework/service/base_component.h"
@@ -56,6 +58,36 @@ TEST_F(GameTest, SettingsAndConstantsFromScripts) {
   EXPECT_FLOAT_EQ(values[0].As<float>(), 0.25f);
   EXPECT_TRUE(values[1].As<bool>());
   EXPECT_FALSE(Run("return pcall(Ruvo.Constant.Setting)")[0].As<bool>());
+}
+
+TEST_F(GameTest, ASettingsSaveThatWouldNotLoadAgainIsAScriptErrorAndKeepsTheFile) {
+  StartHost();
+  const auto file = persistent_ / "settings.json";
+  auto contents = [&] {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  };
+  Run("Ruvo.Game.Setting:SetString(Ruvo.Constant.Setting.Language, 'Korean') "
+      "Ruvo.Game.Setting:Save()");
+  const std::string before = contents();
+  auto results = Run(
+      "local s = Ruvo.Game.Setting "
+      "s:SetString('Big', string.rep('x', 17 * 1024 * 1024)) "
+      "return pcall(s.Save, s)");
+  EXPECT_FALSE(results[0].As<bool>());
+  const std::string message = results[1].As<std::string>();
+  EXPECT_NE(message.find("more than the 16777216 bytes"), std::string::npos) << message;
+  EXPECT_NE(message.find("'Big'"), std::string::npos) << message;
+  EXPECT_EQ(contents(), before);
+  // Without the value the store saves again.
+  Run("Ruvo.Game.Setting:RemoveSetting('Big') Ruvo.Game.Setting:SetInt('n', 1) "
+      "Ruvo.Game.Setting:Save()");
+  ruvo::framework::Settings check(file);
+  ASSERT_EQ(check.Load(), ruvo::framework::SettingsLoadResult::Loaded);
+  EXPECT_EQ(check.GetString("Ruvo.Setting.Language"), "Korean");
+  EXPECT_EQ(check.GetInt("n"), 1);
 }
 
 TEST_F(GameTest, SaveFileStaysInsideThePersistentFolder) {

@@ -2,6 +2,7 @@
 // its calls to the built-in forms.
 #include "startup/procedure_launch.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -155,6 +156,78 @@ TEST_F(ProcedureLaunchTest, AStoredQualityOutOfRangeFallsBackToTheTopLevel) {
   EXPECT_EQ(engine_->GetQualitySettings().GetQualityLevel(), 5);
   EXPECT_TRUE(log_.Has(LogLevel::Warning, "Stored quality level 9 is out of range, using 5."));
   EXPECT_EQ(Current(), framework::Fsm::TypeName(typeid(Ruvo::ProcedureLaunch)));
+}
+
+TEST_F(ProcedureLaunchTest, KnownKeysHoldingAnotherKindWarnNamingTheKeyAndUseTheDefault) {
+  using framework::SettingComponent;
+  struct Case {
+    const char* label;
+    SystemLanguage device;
+    std::function<void(SettingComponent&)> store;
+    const char* warning;  // null: the value is taken without a warning
+    std::function<void()> check;
+  };
+  auto quality = [this]() -> engine::QualitySettings& { return engine_->GetQualitySettings(); };
+  auto group = [](const char* name) { return Ruvo::Game::Sound()->GetSoundGroup(name); };
+  const Case cases[] = {
+      {"text for a volume", SystemLanguage::English,
+       [](SettingComponent& s) { s.SetString("Ruvo.Setting.MusicVolume", "loud"); },
+       "Setting 'Ruvo.Setting.MusicVolume' holds the text \"loud\", not a number; using 0.3.",
+       [&] { EXPECT_FLOAT_EQ(group("Music")->Volume(), 0.3f); }},
+      {"a bool for a volume", SystemLanguage::English,
+       [](SettingComponent& s) { s.SetBool("Ruvo.Setting.UISoundVolume", false); },
+       "Setting 'Ruvo.Setting.UISoundVolume' holds the bool false, not a number; using 1.",
+       [&] { EXPECT_FLOAT_EQ(group("UISound")->Volume(), 1.0f); }},
+      {"an integer for a muted flag", SystemLanguage::English,
+       [](SettingComponent& s) { s.SetInt("Ruvo.Setting.SoundMuted", 1); },
+       "Setting 'Ruvo.Setting.SoundMuted' holds the integer 1, not a bool; using false.",
+       [&] { EXPECT_FALSE(group("Sound")->Mute()); }},
+      {"text for the quality level", SystemLanguage::English,
+       [](SettingComponent& s) { s.SetString("Ruvo.Setting.QualityLevel", "high"); },
+       "Setting 'Ruvo.Setting.QualityLevel' holds the text \"high\", not an integer; using 5.",
+       [&] { EXPECT_EQ(quality().GetQualityLevel(), 5); }},
+      {"a number beyond the integers for the quality level", SystemLanguage::English,
+       [](SettingComponent& s) { s.SetFloat("Ruvo.Setting.QualityLevel", 3e9f); },
+       "Setting 'Ruvo.Setting.QualityLevel' holds the number 3000000000, not an integer; using 5.",
+       [&] { EXPECT_EQ(quality().GetQualityLevel(), 5); }},
+      {"no language name", SystemLanguage::ChineseTraditional,
+       [](SettingComponent& s) { s.SetString(kLanguageKey, "Klingon"); },
+       "Setting 'Ruvo.Setting.Language' holds the text \"Klingon\", not a language name; using "
+       "the current language 'ChineseTraditional'.",
+       [&] {
+         EXPECT_EQ(CurrentLanguage(), Language::ChineseTraditional);
+         EXPECT_EQ(StoredLanguage(), "Klingon");  // reported, not overwritten
+       }},
+      {"an integer for the language", SystemLanguage::Korean,
+       [](SettingComponent& s) { s.SetInt(kLanguageKey, 3); },
+       "Setting 'Ruvo.Setting.Language' holds the integer 3, not a language name; using the "
+       "current language 'Korean'.",
+       [&] { EXPECT_EQ(CurrentLanguage(), Language::Korean); }},
+      // Numbers convert to each other as the store says; that is no other kind.
+      {"an integer for a volume", SystemLanguage::English,
+       [](SettingComponent& s) { s.SetInt("Ruvo.Setting.SoundVolume", 0); }, nullptr,
+       [&] { EXPECT_FLOAT_EQ(group("Sound")->Volume(), 0.0f); }},
+      {"a whole number for the quality level", SystemLanguage::English,
+       [](SettingComponent& s) { s.SetFloat("Ruvo.Setting.QualityLevel", 2.0f); }, nullptr,
+       [&] { EXPECT_EQ(quality().GetQualityLevel(), 2); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    Build({.device = c.device});
+    Setting().RemoveAllSettings();
+    c.store(Setting());
+    quality().SetQualityLevel(1);
+    log_.Clear();
+    StartChain();
+    c.check();
+    if (c.warning != nullptr) {
+      EXPECT_TRUE(log_.Has(LogLevel::Warning, c.warning));
+      EXPECT_EQ(log_.Count(LogLevel::Warning), 1u);
+    } else {
+      EXPECT_EQ(log_.Count(LogLevel::Warning), 0u);
+    }
+    Stop();
+  }
 }
 
 TEST_F(ProcedureLaunchTest, FormsAreCalledInOrderWithTheDictionaryAfterTheLanguage) {

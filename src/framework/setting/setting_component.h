@@ -28,7 +28,8 @@ class SettingComponent : public ServiceComponent {
 
   /// Reloads from the file (see Settings::Load); an IOError leaves the values unchanged.
   SettingsLoadResult Load();
-  /// Saves to the file; an IOError on failure, the old file intact.
+  /// Saves to the file (see Settings::Save): an InvalidOperationError for contents that would
+  /// not load again, an IOError when the write fails; the old file is intact either way.
   void Save();
 
   /// True when a value is stored under `key`.

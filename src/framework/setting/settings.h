@@ -7,9 +7,16 @@
 // replaces the value whatever its old type.
 //
 // Save writes a temporary file beside the settings file, flushes it to disk and renames it
-// over the old one, so a crash leaves either the old or the new file, never half of one. A
-// file that does not parse, or holds anything but an object of such values, is moved aside
-// (kept, never deleted) when loaded, and the store starts empty. Main thread only.
+// over the old one, so a crash leaves either the old or the new file, never half of one. Save
+// refuses whatever Load would refuse (a file over kMaxFileBytes), leaving the old file as it
+// was, so a saved store always loads again.
+//
+// Load keeps what it can. A file that does not parse, is over the cap or is not an object is
+// moved aside and the store starts empty. An object with some values of no setting type loads
+// the others; each value left out is logged naming its key, and a copy of the file is set
+// aside so that the next save loses nothing. Set-aside files are named
+// "<file>.corrupt-<UTC stamp>[-<n>]"; only the newest kKeptSetAsideFiles of them are kept.
+// Main thread only.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -23,9 +30,10 @@ namespace ruvo::framework {
 
 /// What Load found.
 enum class SettingsLoadResult {
-  Loaded,     // the file was read
-  Missing,    // there was no file; the store is empty
-  MovedAside  // the file was malformed and was renamed aside; the store is empty
+  Loaded,        // the file was read
+  LoadedPartly,  // the file was read but some values were left out; a copy was set aside
+  Missing,       // there was no file; the store is empty
+  MovedAside     // the file was malformed and was renamed aside; the store is empty
 };
 
 class Settings {
@@ -34,6 +42,8 @@ class Settings {
 
   /// Largest settings file that Load reads; a bigger one is treated as malformed.
   static constexpr std::uintmax_t kMaxFileBytes = 16u * 1024u * 1024u;
+  /// How many set-aside files are kept beside the settings file; older ones are removed.
+  static constexpr int kKeptSetAsideFiles = 3;
 
   /// A store backed by `file`; nothing is read until Load.
   explicit Settings(std::filesystem::path file);
@@ -41,10 +51,12 @@ class Settings {
   /// The settings file.
   const std::filesystem::path& FilePath() const noexcept { return file_; }
 
-  /// Replaces the contents with the file's. Moves a malformed file aside with a warning; an
-  /// existing file that cannot be read is an IOError and leaves the store unchanged.
+  /// Replaces the contents with the file's. Moves a malformed file aside with a warning and
+  /// leaves out single bad values with a warning each; an existing file that cannot be read is
+  /// an IOError and leaves the store unchanged.
   SettingsLoadResult Load();
-  /// Writes the contents atomically; an IOError on failure, the old file intact.
+  /// Writes the contents atomically; an InvalidOperationError when they would not load again
+  /// (over kMaxFileBytes), an IOError when the write fails; the old file is intact either way.
   void Save() const;
 
   /// True when a value is stored under `key`.
@@ -81,7 +93,10 @@ class Settings {
 
  private:
   void Store(std::string_view key, Value value);
+  std::filesystem::path SetAsidePath() const;
   std::filesystem::path MoveAside(const std::string& reason);
+  std::filesystem::path KeepCopy(const std::string& text);
+  void RemoveOldSetAside(const std::filesystem::path& newest);
 
   std::filesystem::path file_;
   std::map<std::string, Value, std::less<>> values_;

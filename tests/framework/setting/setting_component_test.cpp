@@ -4,6 +4,8 @@
 
 #include <fstream>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "common/errors.h"
 #include "engine/engine.h"
@@ -87,6 +89,28 @@ TEST_F(SettingComponentTest, CorruptFileAtStartIsMovedAsideAndTheServiceStartsEm
   setting->SetString("Ruvo.Setting.Language", "English");
   setting->Save();
   EXPECT_TRUE(fs::exists(dir / "settings.json"));
+}
+
+TEST_F(SettingComponentTest, AValueTooLargeToLoadIsRefusedAndTheNextStartKeepsEveryOtherKey) {
+  LogCapture capture;
+  {
+    auto eng = Start();
+    setting->SetString("Ruvo.Setting.Language", "Korean");
+    setting->SetBool("Ruvo.Setting.MusicMuted", true);
+    setting->Save();
+    setting->SetString("Big", std::string(17u << 20, 'x'));
+    EXPECT_THROW(setting->Save(), InvalidOperationError);
+  }  // the save on destruction is refused the same way
+  EXPECT_TRUE(capture.Contains(LogLevel::Error, "Cannot save settings on destruction"));
+  auto eng = Start();
+  EXPECT_EQ(setting->GetAllSettingNames(),
+            (std::vector<std::string>{"Ruvo.Setting.Language", "Ruvo.Setting.MusicMuted"}));
+  EXPECT_EQ(setting->GetString("Ruvo.Setting.Language"), "Korean");
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir.Path())) {
+    names.push_back(e.path().filename().string());
+  }
+  EXPECT_EQ(names, std::vector<std::string>{"settings.json"}) << "nothing was set aside";
 }
 
 TEST_F(SettingComponentTest, FileNameMustStayInThePersistentFolder) {
