@@ -71,10 +71,13 @@ TEST_F(EnvTest, RequireAsksTheModuleLoaderOnce) {
   });
   EXPECT_TRUE(True("require('ui.main').name == 'ui.main' and require('ui.main').count == 1"));
   EXPECT_EQ(calls, 1);
-  EXPECT_THAT(Error("require 'missing'"), HasSubstr("no module 'missing' in the host loader"));
-  EXPECT_THAT(Error("require 'bad'"), HasSubstr("error loading module 'bad' from the host loader"));
-  EXPECT_THAT(Error("require 'err'"), HasSubstr("err:2: at load"));
-  EXPECT_THAT(Error("require 'throws'"), HasSubstr("disk on fire"));
+  const ErrorCase kFailures[] = {
+      {"require 'missing'", "no module 'missing' in the host loader"},
+      {"require 'bad'", "error loading module 'bad' from the host loader"},
+      {"require 'err'", "err:2: at load"},
+      {"require 'throws'", "disk on fire"},
+  };
+  ExpectErrors(kFailures);
   env.SetModuleLoader(
       [](const std::string&) { return std::optional<Bytes>(Text("return 'second'")); });
   EXPECT_TRUE(True("require('fresh') == 'second'"));
