@@ -10,7 +10,7 @@
 
 #include "common/errors.h"
 #include "framework/log/log.h"
-#include "framework/temp_dir.h"
+#include "support/temp_folder.h"
 
 namespace ruvo::framework {
 namespace {
@@ -37,7 +37,7 @@ std::vector<std::string> FolderNames(const fs::path& dir) {
 
 class SettingsTest : public ::testing::Test {
  protected:
-  testing::TempDir dir;
+  ruvo::testing::TempFolder dir;
   fs::path file = dir / "settings.json";
 };
 
@@ -176,7 +176,7 @@ TEST_F(SettingsTest, MalformedFileIsMovedAsideAndKeptWithAWarning) {
   };
   for (const std::string& text : cases) {
     SCOPED_TRACE(text);
-    testing::TempDir d;
+    ruvo::testing::TempFolder d;
     const fs::path f = d / "settings.json";
     WriteAll(f, text);
     LogCapture capture;
