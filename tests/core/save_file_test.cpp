@@ -2,11 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <random>
 #include <set>
 
 #include "common/errors.h"
 #include "core/asset_utility.h"
+#include "support/temp_folder.h"
 
 namespace Ruvo {
 namespace {
@@ -14,18 +14,8 @@ namespace fs = std::filesystem;
 
 class SaveFile : public ::testing::Test {
  protected:
-  void SetUp() override {
-    root_ =
-        fs::temp_directory_path() / ("ruvo-save-file-" + std::to_string(std::random_device{}()));
-    fs::create_directories(root_);
-    persistent_ = root_ / "persistent";
-    AssetUtility::SetPersistentDataPath(persistent_);
-  }
-  void TearDown() override {
-    AssetUtility::SetPersistentDataPath({});
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
-  }
+  void SetUp() override { AssetUtility::SetPersistentDataPath(persistent_); }
+  void TearDown() override { AssetUtility::SetPersistentDataPath({}); }
 
   static std::string Read(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -35,14 +25,14 @@ class SaveFile : public ::testing::Test {
   // Every entry under the test's root, relative to it.
   std::set<std::string> Tree() const {
     std::set<std::string> entries;
-    for (const auto& entry : fs::recursive_directory_iterator(root_)) {
-      entries.insert(entry.path().lexically_relative(root_).generic_string());
+    for (const auto& entry : fs::recursive_directory_iterator(root_.Path())) {
+      entries.insert(entry.path().lexically_relative(root_.Path()).generic_string());
     }
     return entries;
   }
 
-  fs::path root_;
-  fs::path persistent_;
+  ruvo::testing::TempFolder root_{"save-file"};
+  fs::path persistent_ = root_ / "persistent";
 };
 
 TEST_F(SaveFile, WritesUtf8TextWithoutMarkAndCreatesSubfolders) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "common/errors.h"
+#include "support/temp_folder.h"
 
 namespace ruvo::engine {
 namespace {
@@ -127,25 +128,19 @@ TEST(Application, PersistentFolderDefaultsAndSafeNames) {
 
 TEST(Application, PersistentFolderIsCreatedOnDemand) {
   namespace fs = std::filesystem;
-  fs::path dir =
-      fs::temp_directory_path() / ("ruvo-engine-test-" + std::to_string(::getpid())) / "nested";
+  ruvo::testing::TempFolder temp("engine");
+  const fs::path dir = temp / "nested";
   Application app;
   app.SetPersistentDataPath(dir.string());
   EXPECT_FALSE(fs::exists(dir));
   EXPECT_EQ(app.PersistentDataPath(), dir.string());
   EXPECT_TRUE(fs::is_directory(dir));
-  fs::remove_all(dir.parent_path());
 
   // A folder that cannot be created is an IOError when insisted upon.
-  fs::path file = fs::temp_directory_path() / ("ruvo-engine-file-" + std::to_string(::getpid()));
-  {
-    std::FILE* f = std::fopen(file.c_str(), "w");
-    ASSERT_NE(f, nullptr);
-    std::fclose(f);
-  }
+  const fs::path file = temp / "file";
+  ASSERT_TRUE(ruvo::testing::WriteTextFile(file, ""));
   app.SetPersistentDataPath((file / "sub").string());
   EXPECT_THROW(app.EnsurePersistentDataFolder(), IOError);
-  fs::remove(file);
 }
 
 TEST(SystemInfo, DetectedFactsAreFilledAndTheIdIsDerived) {

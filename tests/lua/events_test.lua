@@ -1,5 +1,6 @@
 -- Numbered events through the event pool, and the script service's own handler registry.
 local Args = Ruvo.LuaSendEventArgs
+local fails = require("test_helpers").fails
 local seen, kept = {}, nil
 
 local function onEvent(sender, e)
@@ -21,8 +22,8 @@ local function onEvent(sender, e)
 end
 
 Ruvo.LuaCallStatic.AddEvent(Args.EventId, onEvent)
-local ok = pcall(Ruvo.LuaCallStatic.AddEvent, Args.EventId, onEvent)
-assert(not ok, "the pool refuses the same handler twice")
+-- The pool refuses the same handler twice.
+fails("already subscribed", Ruvo.LuaCallStatic.AddEvent, Args.EventId, onEvent)
 Ruvo.LuaCallStatic.FireEvent(1, "me", "first")
 Ruvo.LuaCallStatic.FireEvent(2, "me", "second")
 assert(#seen == 0, "fired events are queued, not delivered at once")

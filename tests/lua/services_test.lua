@@ -1,9 +1,7 @@
 -- The registry's framework services as scripts see them in the host scene of `ruvo script`.
 local Game = Ruvo.Game
 
-local function eq(got, want, what)
-  assert(got == want, string.format("%s: got %s, want %s", what, tostring(got), tostring(want)))
-end
+local eq = require("test_helpers").eq
 
 -- Sound: the three groups, music with two agents for its cross-fade; groups outlive no service.
 local sound = Game.Sound

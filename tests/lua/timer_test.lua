@@ -5,15 +5,8 @@ local timer = Ruvo.Game.Timer
 local base = Ruvo.Game.Base
 assert(timer ~= nil, "Game.Timer is the timer service")
 
-local function eq(got, want, what)
-  assert(got == want, string.format("%s: got %s, want %s", what, tostring(got), tostring(want)))
-end
-
-local function fails(pattern, f, ...)
-  local ok, err = pcall(f, ...)
-  assert(not ok, "expected an error matching " .. pattern)
-  assert(tostring(err):find(pattern, 1, true), tostring(err))
-end
+local check = require("test_helpers")
+local eq, fails = check.eq, check.fails
 
 -- Bad calls.
 fails("handler is nil", timer.Add, timer, 0, 0, nil)

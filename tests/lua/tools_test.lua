@@ -2,15 +2,8 @@
 -- and the errors of bad calls.
 local T = Ruvo.Tools
 
-local function eq(got, want, what)
-  assert(got == want, string.format("%s: got %s, want %s", what, tostring(got), tostring(want)))
-end
-
-local function fails(pattern, f, ...)
-  local ok, err = pcall(f, ...)
-  assert(not ok, "expected an error matching " .. pattern)
-  assert(tostring(err):find(pattern, 1, true), tostring(err))
-end
+local check = require("test_helpers")
+local eq, fails = check.eq, check.fails
 
 -- Text.
 for _, c in ipairs({ { 10000, "10000" }, { 10001, "1万" }, { 1000001, "1百万" },

@@ -14,6 +14,7 @@
 namespace ruvo::testing {
 namespace {
 
+using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
 class NetLuaTest : public NetFixture {
@@ -22,6 +23,7 @@ class NetLuaTest : public NetFixture {
     Ruvo::BindScriptHost(env_);
     Ruvo::BindNetwork(env_);
     env_.SetGlobal("network", network_);
+    env_.SetGlobal("record", recorder_.Sink());  // scripts set it as a helper's OnReceive
   }
   template <class T>
   T Eval(const std::string& expression) {
@@ -46,9 +48,9 @@ TEST_F(NetLuaTest, AStreamChannelEchoesThroughScriptCallbacks) {
     while (peer.ReadFrame(id, payload)) peer.Write(Frame(id, payload));
   });
   env_.DoString(R"(
-    got, beats = {}, 0
+    beats = 0
     helper = Ruvo.NetworkChannelHelper()
-    helper.OnReceive = function(id, buf) got[#got + 1] = id .. ':' .. buf end
+    helper.OnReceive = record
     helper.OnHeartBeatFunc = function() beats = beats + 1 helper:SendMessage(99, 'beat') end
     channel = network:CreateNetworkChannel('lua', Ruvo.ServiceType.Tcp, helper)
     channel:Connect('127.0.0.1', )" + std::to_string(server.Port()) + R"()
@@ -61,8 +63,10 @@ TEST_F(NetLuaTest, AStreamChannelEchoesThroughScriptCallbacks) {
     channel.HeartBeatInterval = 1
   )");
   Frames(1, 1.0f);  // the heart beat is due: the script's function sends one
-  ASSERT_TRUE(PumpUntil([this] { return Eval<int>("#got") == 3; }));
-  EXPECT_EQ(Eval<std::string>("table.concat(got, ',')"), "-2:ab,7:,99:beat");
+  ASSERT_TRUE(PumpUntil([this] { return recorder_.Packets().size() == 3; }));
+  EXPECT_THAT(recorder_.Packets(),
+              ElementsAre(ReceivedPacket{-2, {'a', 'b'}}, ReceivedPacket{7, {}},
+                          ReceivedPacket{99, {'b', 'e', 'a', 't'}}));
   EXPECT_EQ(Eval<int>("beats"), 1);
   EXPECT_EQ(Eval<int>("channel.MissHeartBeatCount"), 0);
   EXPECT_EQ(Eval<int>("channel.SentPacketCount"), 3);
@@ -77,18 +81,16 @@ TEST_F(NetLuaTest, ADatagramChannelSignExtendsTheProtocolId) {
     if (peer.Receive(hello)) peer.Reply({0, 0, 0, 3, 0x80, 0x00, 0x7F});
   });
   env_.DoString(R"(
-    got = {}
     helper = Ruvo.NetworkUdpChannelHelper()
-    helper.OnReceive = function(id, buf) got[#got + 1] = { id, buf } end
+    helper.OnReceive = record
     channel = network:CreateNetworkChannel('udp', Ruvo.ServiceType.UDP, helper)
     channel:Connect('127.0.0.1', )" + std::to_string(server.Port()) + R"(, { tag = 1 })
     helper:SendMessage(1, 'hi')
   )");
   EXPECT_EQ(Eval<int>("channel.ServiceType"), 2);
   EXPECT_EQ(Eval<double>("channel.HeartBeatInterval"), 0.0);
-  ASSERT_TRUE(PumpUntil([this] { return Eval<int>("#got") == 1; }));
-  EXPECT_EQ(Eval<int>("got[1][1]"), -32768);
-  EXPECT_EQ(Eval<std::string>("got[1][2]"), "\x7F");
+  ASSERT_TRUE(PumpUntil([this] { return recorder_.Packets().size() == 1; }));
+  EXPECT_EQ(recorder_.Packets()[0], (ReceivedPacket{-32768, {0x7F}}));
 }
 
 TEST_F(NetLuaTest, ScriptMistakesAreClearErrors) {

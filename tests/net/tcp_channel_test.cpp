@@ -18,14 +18,13 @@ namespace {
 namespace fw = framework;
 using Ruvo::Bytes;
 using Ruvo::NetworkChannelHelper;
-using Received = std::vector<std::pair<std::int32_t, Bytes>>;
 
 class TcpChannelTest : public NetFixture {
  protected:
   // A stream channel whose helper records what it receives; connected when `server` is given.
   fw::NetworkChannel* Open(const TcpTestServer* server, const std::string& ip = "127.0.0.1") {
     helper_ = std::make_shared<NetworkChannelHelper>();
-    helper_->OnReceive = [this](std::int32_t id, const Bytes& buf) { received_.emplace_back(id, buf); };
+    helper_->OnReceive = recorder_.Sink();
     channel_ = network_->CreateNetworkChannel("game", fw::ServiceType::Tcp, helper_);
     if (server != nullptr) {
       channel_->Connect(ip, server->Port());
@@ -33,20 +32,10 @@ class TcpChannelTest : public NetFixture {
     }
     return channel_;
   }
-  // Subscribes a recorder of the channel's error events.
-  void RecordErrors() {
-    events_->Subscribe(fw::NetworkErrorEventArgs::EventId(),
-                       fw::EventHandler([this](const fw::EventSender&, const fw::GameEventArgs& a) {
-                         const auto& e = static_cast<const fw::NetworkErrorEventArgs&>(a);
-                         errorCodes_.push_back(e.ErrorCode());
-                       }));
-  }
   bool ClosedLogged() const { return log_.Has(fw::LogLevel::Info, "Network channel 'game' closed."); }
 
   std::shared_ptr<NetworkChannelHelper> helper_;
   fw::NetworkChannel* channel_ = nullptr;
-  Received received_;
-  std::vector<fw::NetworkErrorCode> errorCodes_;
 };
 
 TEST_F(TcpChannelTest, EchoesMessagesAndCountsThem) {
@@ -63,10 +52,10 @@ TEST_F(TcpChannelTest, EchoesMessagesAndCountsThem) {
   helper_->SendMessage(1, {0x0A, 0x0B, 0x0C});
   helper_->SendMessage(-2, {});
   Ruvo::NetworkChannelMgr::SendMessage(channel_, 300, Bytes(5000, 0x5A));
-  ASSERT_TRUE(PumpUntil([this] { return received_.size() == 3; }));
-  EXPECT_EQ(received_[0], (std::pair<std::int32_t, Bytes>{1, {0x0A, 0x0B, 0x0C}}));
-  EXPECT_EQ(received_[1], (std::pair<std::int32_t, Bytes>{-2, {}}));
-  EXPECT_EQ(received_[2], (std::pair<std::int32_t, Bytes>{300, Bytes(5000, 0x5A)}));
+  ASSERT_TRUE(PumpUntil([this] { return recorder_.Packets().size() == 3; }));
+  EXPECT_EQ(recorder_.Packets()[0], (ReceivedPacket{1, {0x0A, 0x0B, 0x0C}}));
+  EXPECT_EQ(recorder_.Packets()[1], (ReceivedPacket{-2, {}}));
+  EXPECT_EQ(recorder_.Packets()[2], (ReceivedPacket{300, Bytes(5000, 0x5A)}));
   EXPECT_EQ(channel_->SentPacketCount(), 3);
   EXPECT_EQ(channel_->ReceivedPacketCount(), 3);
   EXPECT_EQ(channel_->ReceivePacketCount(), 0);
@@ -76,8 +65,8 @@ TEST_F(TcpChannelTest, ConnectsOverIpv6) {
   TcpTestServer server([](TcpPeer& peer) { peer.Write(Frame(4, {1})); }, true);
   Open(nullptr)->Connect("::1", server.Port());
   EXPECT_EQ(channel_->GetAddressFamily(), fw::AddressFamily::IPv6);
-  ASSERT_TRUE(PumpUntil([this] { return !received_.empty(); }));
-  EXPECT_EQ(received_[0].first, 4);
+  ASSERT_TRUE(PumpUntil([this] { return !recorder_.Packets().empty(); }));
+  EXPECT_EQ(recorder_.Packets()[0].first, 4);
 }
 
 TEST_F(TcpChannelTest, ReassemblesFragmentsAndSplitsMergedFrames) {
@@ -91,10 +80,10 @@ TEST_F(TcpChannelTest, ReassemblesFragmentsAndSplitsMergedFrames) {
     peer.ReadExactly(&wait, 1);  // stay open until the client goes
   });
   Open(&server);
-  ASSERT_TRUE(PumpUntil([this] { return received_.size() == 3; }));
-  EXPECT_EQ(received_[0], (std::pair<std::int32_t, Bytes>{7, {1, 2, 3}}));
-  EXPECT_EQ(received_[1], (std::pair<std::int32_t, Bytes>{8, {4}}));
-  EXPECT_EQ(received_[2], (std::pair<std::int32_t, Bytes>{-9, {}}));
+  ASSERT_TRUE(PumpUntil([this] { return recorder_.Packets().size() == 3; }));
+  EXPECT_EQ(recorder_.Packets()[0], (ReceivedPacket{7, {1, 2, 3}}));
+  EXPECT_EQ(recorder_.Packets()[1], (ReceivedPacket{8, {4}}));
+  EXPECT_EQ(recorder_.Packets()[2], (ReceivedPacket{-9, {}}));
   EXPECT_TRUE(channel_->Connected());
 }
 
@@ -110,10 +99,10 @@ TEST_F(TcpChannelTest, RefusesBadLengthsBeforeAllocating) {
       {"tls alert", {0x15, 0x03, 0x01, 0x00, 0x02, 0x02, 0x28}},
       {"over the cap", {0x00, 0x40, 0x00, 0x01, 0, 1}},
   };
-  RecordErrors();
+  recorder_.RecordErrors(*events_);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    errorCodes_.clear();
+    recorder_.Clear();
     log_.Clear();
     const ByteVector bytes = c.bytes;
     TcpTestServer server([bytes](TcpPeer& peer) {
@@ -124,12 +113,12 @@ TEST_F(TcpChannelTest, RefusesBadLengthsBeforeAllocating) {
     if (network_->HasNetworkChannel("game")) network_->DestroyNetworkChannel("game");
     Open(nullptr)->Connect("127.0.0.1", server.Port());
     ASSERT_TRUE(PumpUntil([this] { return ClosedLogged(); }));
-    ASSERT_FALSE(errorCodes_.empty());
-    EXPECT_EQ(errorCodes_[0], fw::NetworkErrorCode::DeserializePacketHeaderError);
+    ASSERT_FALSE(recorder_.Errors().empty());
+    EXPECT_EQ(recorder_.Errors()[0].code, fw::NetworkErrorCode::DeserializePacketHeaderError);
     EXPECT_TRUE(log_.Contains(fw::LogLevel::Info,
                               "error, error code is 'DeserializePacketHeaderError'"));
     EXPECT_FALSE(channel_->Connected());
-    EXPECT_TRUE(received_.empty());
+    EXPECT_TRUE(recorder_.Packets().empty());
   }
 }
 
@@ -138,7 +127,7 @@ TEST_F(TcpChannelTest, ThePeersCloseClosesTheChannel) {
   Open(nullptr)->Connect("127.0.0.1", server.Port());
   ASSERT_TRUE(PumpUntil([this] { return ClosedLogged(); }));
   // The packet sent before the close is still delivered.
-  ASSERT_EQ(received_.size(), 1u);
+  ASSERT_EQ(recorder_.Packets().size(), 1u);
   EXPECT_FALSE(channel_->Active());
 }
 
@@ -148,22 +137,22 @@ TEST_F(TcpChannelTest, ACloseInTheMiddleOfAPacketIsAReceiveError) {
     half.resize(7);
     peer.Write(half);
   });
-  RecordErrors();
+  recorder_.RecordErrors(*events_);
   Open(nullptr)->Connect("127.0.0.1", server.Port());
   ASSERT_TRUE(PumpUntil([this] { return ClosedLogged(); }));
-  ASSERT_EQ(errorCodes_.size(), 1u);
-  EXPECT_EQ(errorCodes_[0], fw::NetworkErrorCode::ReceiveError);
-  EXPECT_TRUE(received_.empty());
+  ASSERT_EQ(recorder_.Errors().size(), 1u);
+  EXPECT_EQ(recorder_.Errors()[0].code, fw::NetworkErrorCode::ReceiveError);
+  EXPECT_TRUE(recorder_.Packets().empty());
 }
 
 TEST_F(TcpChannelTest, ConnectFailureIsAConnectError) {
   std::uint16_t port = 0;
   { TcpTestServer gone([](TcpPeer&) {}); port = gone.Port(); }  // nothing listens there now
-  RecordErrors();
+  recorder_.RecordErrors(*events_);
   Open(nullptr);
   channel_->Connect("127.0.0.1", port);
-  ASSERT_TRUE(PumpUntil([this] { return !errorCodes_.empty(); }));
-  EXPECT_EQ(errorCodes_[0], fw::NetworkErrorCode::ConnectError);
+  ASSERT_TRUE(PumpUntil([this] { return !recorder_.Errors().empty(); }));
+  EXPECT_EQ(recorder_.Errors()[0].code, fw::NetworkErrorCode::ConnectError);
   EXPECT_FALSE(channel_->Active());
 }
 
@@ -221,7 +210,7 @@ TEST_F(TcpChannelTest, AReceivedPacketResetsTheMissCount) {
   Frames(1, 1.0f);  // none came back: miss 1
   EXPECT_EQ(channel_->MissHeartBeatCount(), 1);
   helper_->SendMessage(5, {1});
-  ASSERT_TRUE(PumpUntil([this] { return !received_.empty(); }));
+  ASSERT_TRUE(PumpUntil([this] { return !recorder_.Packets().empty(); }));
   EXPECT_EQ(channel_->MissHeartBeatCount(), 0);
   EXPECT_TRUE(channel_->Connected());
 }

@@ -17,23 +17,13 @@ namespace {
 namespace fw = framework;
 using Ruvo::Bytes;
 using Ruvo::NetworkUdpChannelHelper;
-using Received = std::vector<std::pair<std::int32_t, Bytes>>;
-
-struct ErrorSeen {
-  fw::NetworkErrorCode code;
-  std::string message;
-};
 
 class UdpChannelTest : public NetFixture {
  protected:
   UdpChannelTest() {
-    events_->Subscribe(fw::NetworkErrorEventArgs::EventId(),
-                       fw::EventHandler([this](const fw::EventSender&, const fw::GameEventArgs& a) {
-                         const auto& e = static_cast<const fw::NetworkErrorEventArgs&>(a);
-                         errorsSeen_.push_back({e.ErrorCode(), e.ErrorMessage()});
-                       }));
+    recorder_.RecordErrors(*events_);
     helper_ = std::make_shared<NetworkUdpChannelHelper>();
-    helper_->OnReceive = [this](std::int32_t id, const Bytes& buf) { received_.emplace_back(id, buf); };
+    helper_->OnReceive = recorder_.Sink();
     channel_ = network_->CreateNetworkChannel("udp", fw::ServiceType::UDP, helper_);
   }
   // Connects, says hello so that the server learns the address, and waits for `count` packets.
@@ -41,13 +31,11 @@ class UdpChannelTest : public NetFixture {
                          const std::string& ip = "127.0.0.1") {
     channel_->Connect(ip, server.Port());
     helper_->SendMessage(1, {'h', 'i'});
-    EXPECT_TRUE(PumpUntil([this, count] { return received_.size() >= count; }));
+    EXPECT_TRUE(PumpUntil([this, count] { return recorder_.Packets().size() >= count; }));
   }
 
   std::shared_ptr<NetworkUdpChannelHelper> helper_;
   fw::NetworkChannel* channel_ = nullptr;
-  Received received_;
-  std::vector<ErrorSeen> errorsSeen_;
 };
 
 TEST_F(UdpChannelTest, IsUdpWithoutHeartBeats) {
@@ -69,9 +57,9 @@ TEST_F(UdpChannelTest, IsUdpWithoutHeartBeats) {
 
 TEST_F(UdpChannelTest, SendingBeforeConnectIsAnError) {
   helper_->SendMessage(1, {1});
-  ASSERT_TRUE(PumpUntil([this] { return !errorsSeen_.empty(); }));
-  EXPECT_EQ(errorsSeen_[0].code, fw::NetworkErrorCode::SendError);
-  EXPECT_EQ(errorsSeen_[0].message, " send ipEndPoint is null for udp send");
+  ASSERT_TRUE(PumpUntil([this] { return !recorder_.Errors().empty(); }));
+  EXPECT_EQ(recorder_.Errors()[0].code, fw::NetworkErrorCode::SendError);
+  EXPECT_EQ(recorder_.Errors()[0].message, " send ipEndPoint is null for udp send");
   EXPECT_EQ(channel_->SentPacketCount(), 0);
 }
 
@@ -86,15 +74,15 @@ TEST_F(UdpChannelTest, EchoesAndDeliversEachDatagramAsOnePacket) {
     peer.Reply(Frame(4, {}));
   });
   ConnectAndReceive(server, 4);
-  ASSERT_EQ(received_.size(), 4u);
-  EXPECT_EQ(received_[0], (std::pair<std::int32_t, Bytes>{1, {'h', 'i'}}));
-  EXPECT_EQ(received_[1], (std::pair<std::int32_t, Bytes>{1, {0x0A, 0x0B, 0x0C}}));
-  EXPECT_EQ(received_[2].first, 3);
-  EXPECT_EQ(received_[2].second.size(), 10240u - 6);
-  EXPECT_EQ(received_[3], (std::pair<std::int32_t, Bytes>{4, {}}));
+  ASSERT_EQ(recorder_.Packets().size(), 4u);
+  EXPECT_EQ(recorder_.Packets()[0], (ReceivedPacket{1, {'h', 'i'}}));
+  EXPECT_EQ(recorder_.Packets()[1], (ReceivedPacket{1, {0x0A, 0x0B, 0x0C}}));
+  EXPECT_EQ(recorder_.Packets()[2].first, 3);
+  EXPECT_EQ(recorder_.Packets()[2].second.size(), 10240u - 6);
+  EXPECT_EQ(recorder_.Packets()[3], (ReceivedPacket{4, {}}));
   EXPECT_EQ(channel_->ReceivedPacketCount(), 4);
   EXPECT_EQ(channel_->SentPacketCount(), 1);
-  EXPECT_TRUE(errorsSeen_.empty());
+  EXPECT_TRUE(recorder_.Errors().empty());
 }
 
 TEST_F(UdpChannelTest, AFrameOfManyMessagesGoesOutWholeAndInOrder) {
@@ -110,13 +98,14 @@ TEST_F(UdpChannelTest, AFrameOfManyMessagesGoesOutWholeAndInOrder) {
   channel_->Connect("127.0.0.1", server.Port());
   for (int i = 0; i < kMessages; ++i)
     helper_->SendMessage(static_cast<std::int16_t>(i), Bytes(static_cast<std::size_t>(i), 0x44));
-  ASSERT_TRUE(PumpUntil([this] { return received_.size() >= static_cast<std::size_t>(kMessages); }));
-  for (int i = 0; i < kMessages; ++i) {
-    EXPECT_EQ(received_[static_cast<std::size_t>(i)].first, i);
-    EXPECT_EQ(received_[static_cast<std::size_t>(i)].second.size(), static_cast<std::size_t>(i));
+  const auto want = static_cast<std::size_t>(kMessages);
+  ASSERT_TRUE(PumpUntil([this, want] { return recorder_.Packets().size() >= want; }));
+  for (std::size_t i = 0; i < want; ++i) {
+    EXPECT_EQ(recorder_.Packets()[i].first, static_cast<std::int32_t>(i));
+    EXPECT_EQ(recorder_.Packets()[i].second.size(), i);
   }
   EXPECT_EQ(channel_->SentPacketCount(), kMessages);
-  EXPECT_TRUE(errorsSeen_.empty());
+  EXPECT_TRUE(recorder_.Errors().empty());
 }
 
 TEST_F(UdpChannelTest, OddDatagramsDoNotStopReceiving) {
@@ -130,14 +119,14 @@ TEST_F(UdpChannelTest, OddDatagramsDoNotStopReceiving) {
     peer.Reply(Frame(7, {7}));
   });
   ConnectAndReceive(server, 2);
-  ASSERT_EQ(received_.size(), 2u);
-  EXPECT_EQ(received_[0], (std::pair<std::int32_t, Bytes>{6, {0xAB}}));
-  EXPECT_EQ(received_[1], (std::pair<std::int32_t, Bytes>{7, {7}}));
-  ASSERT_TRUE(PumpUntil([this] { return errorsSeen_.size() >= 2; }));
-  ASSERT_EQ(errorsSeen_.size(), 2u);
-  EXPECT_EQ(errorsSeen_[0].code, fw::NetworkErrorCode::DeserializePacketError);
-  EXPECT_EQ(errorsSeen_[1].code, fw::NetworkErrorCode::ReceiveError);
-  EXPECT_THAT(errorsSeen_[1].message, ::testing::HasSubstr("10240"));
+  ASSERT_EQ(recorder_.Packets().size(), 2u);
+  EXPECT_EQ(recorder_.Packets()[0], (ReceivedPacket{6, {0xAB}}));
+  EXPECT_EQ(recorder_.Packets()[1], (ReceivedPacket{7, {7}}));
+  ASSERT_TRUE(PumpUntil([this] { return recorder_.Errors().size() >= 2; }));
+  ASSERT_EQ(recorder_.Errors().size(), 2u);
+  EXPECT_EQ(recorder_.Errors()[0].code, fw::NetworkErrorCode::DeserializePacketError);
+  EXPECT_EQ(recorder_.Errors()[1].code, fw::NetworkErrorCode::ReceiveError);
+  EXPECT_THAT(recorder_.Errors()[1].message, ::testing::HasSubstr("10240"));
   EXPECT_TRUE(channel_->Active());
 }
 
@@ -149,8 +138,8 @@ TEST_F(UdpChannelTest, WorksOverIpv6AndStopsOnClose) {
       },
       true);
   ConnectAndReceive(server, 1, "::1");
-  ASSERT_EQ(received_.size(), 1u);
-  EXPECT_EQ(received_[0].first, -1);
+  ASSERT_EQ(recorder_.Packets().size(), 1u);
+  EXPECT_EQ(recorder_.Packets()[0].first, -1);
   EXPECT_EQ(channel_->GetAddressFamily(), fw::AddressFamily::IPv6);
   channel_->Close();
   EXPECT_FALSE(channel_->Active());

@@ -290,9 +290,14 @@ detail::PoolType ReferencePool::TypeOf(std::type_index type) {
 IReference* ReferencePool::AcquireFrom(Collection& c, Factory make) {
   LocalList* list = ListOfThisThread(c);
   if (list != nullptr) [[likely]] {
-    Sync(*list);
-    if (!list->Empty() || Refill(*list)) [[likely]]
-      return list->TryAcquire();  // a synced list with records hands one out
+    // A ClearAll on another thread may mark the list stale between the sync and the take, and
+    // a stale list hands nothing out: sync again and retry rather than return null.
+    for (;;) {
+      Sync(*list);
+      if (list->Empty() && !Refill(*list)) break;
+      if (IReference* r = list->TryAcquire()) [[likely]]
+        return r;
+    }
   } else {
     std::lock_guard lock(c.lock);
     if (!c.unused.empty()) {
@@ -345,10 +350,14 @@ void ReferencePool::Keep(IReference* reference) noexcept {
   Collection& c = *reference->poolHome_;
   try {
     if (LocalList* list = ListOfThisThread(c)) [[likely]] {
-      Sync(*list);
-      if (list->Size() >= LocalList::kCapacity) Spill(*list);
-      list->TryKeep(reference);  // a synced list with room takes it
-      return;
+      // As in AcquireFrom: a list marked stale after the sync refuses the record, which would
+      // then be neither kept nor deleted.
+      for (;;) {
+        Sync(*list);
+        if (list->Size() >= LocalList::kCapacity) Spill(*list);
+        if (list->TryKeep(reference)) [[likely]]
+          return;
+      }
     }
     // This thread's caches have been torn down.
     std::lock_guard lock(c.lock);

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "framework/temp_dir.h"
+#include "support/temp_folder.h"
 
 namespace ruvo::framework {
 namespace {
@@ -97,7 +97,7 @@ TEST(LogCaptureTest, ThreadsLogConcurrently) {
 }
 
 TEST(LogFile, WritesMessagesAtOrAboveTheMinimumLevel) {
-  testing::TempDir dir;
+  ruvo::testing::TempFolder dir;
   const auto path = dir / "logs/ruvo.log";
   ASSERT_TRUE(Log::OpenFile(path));
   EXPECT_EQ(Log::FilePath(), path);
@@ -113,7 +113,7 @@ TEST(LogFile, WritesMessagesAtOrAboveTheMinimumLevel) {
 }
 
 TEST(LogFile, AWarningOrErrorRepeatedWordForWordIsWrittenOnceWithItsCount) {
-  testing::TempDir dir;
+  testing::TempFolder dir;
   const auto path = dir / "logs/ruvo.log";
   ASSERT_TRUE(Log::OpenFile(path));
   LogCapture capture;
@@ -157,7 +157,7 @@ TEST(LogCounterTest, CountsWarningsAndWorseEvenBelowTheSinksLevel) {
 }
 
 TEST(LogFile, FailureToOpenIsAWarning) {
-  testing::TempDir dir;
+  ruvo::testing::TempFolder dir;
   std::ofstream(dir / "plain").put('x');
   LogCapture capture;
   EXPECT_FALSE(Log::OpenFile(dir / "plain" / "ruvo.log"));

@@ -278,6 +278,53 @@ TEST_F(ReferencePoolTest, RecordsCrossThreadsAndASecondReleaseOnAnotherThreadIsR
   EXPECT_EQ(info.releaseCount, info.acquireCount);
 }
 
+TEST_F(ReferencePoolTest, CountsAndClearAllRunWhileOtherThreadsUseThePool) {
+  // The main thread reads the counts and clears the pool while workers acquire and release
+  // (as the frame may while the network thread runs): every acquire gets a clean record of its
+  // own, every release keeps or deletes it, and none is deleted while a user holds it. The
+  // workers run until the main thread is done, so the two overlap.
+  constexpr int kThreads = 3;
+  constexpr int kClears = 300;
+  std::atomic<int> started{0};
+  std::atomic<bool> stop{false};
+  std::atomic<int> nulls{0}, wrongValues{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([t, &started, &stop, &nulls, &wrongValues] {
+      std::vector<Record*> held;
+      ++started;
+      while (!stop) {
+        // Batches beyond a thread's cache move records through the shared list too.
+        for (int i = 0; i < 100; ++i) {
+          Record* r = ReferencePool::Acquire<Record>();
+          if (r == nullptr) {
+            ++nulls;
+            continue;
+          }
+          if (r->value != 0) ++wrongValues;
+          r->value = t + 1;
+          held.push_back(r);
+        }
+        for (Record* r : held) {
+          if (r->value != t + 1) ++wrongValues;
+          ReferencePool::Release(r);
+        }
+        held.clear();
+      }
+    });
+  }
+  while (started < kThreads) std::this_thread::yield();
+  for (int i = 0; i < kClears; ++i) {
+    (void)ReferencePool::GetInfo<Record>();
+    (void)ReferencePool::GetAllInfos();
+    ReferencePool::ClearAll();
+  }
+  stop = true;
+  for (auto& th : threads) th.join();
+  EXPECT_EQ(nulls, 0);
+  EXPECT_EQ(wrongValues, 0);
+}
+
 TEST_F(ReferencePoolTest, ClearAllReachesRecordsCachedByOtherThreads) {
   // A worker keeps free records in its cache while it lives; ClearAll on another thread
   // deletes them (no longer counted at once, destroyed on the worker's next use of the pool).

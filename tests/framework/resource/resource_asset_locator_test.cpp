@@ -7,7 +7,7 @@
 #include <string>
 
 #include "framework/resource/asset_locator.h"
-#include "framework/temp_dir.h"
+#include "support/temp_folder.h"
 
 namespace ruvo::framework {
 namespace {
@@ -20,7 +20,7 @@ void WriteFile(const fs::path& path, const std::string& text) {
 
 class AssetLocatorTest : public ::testing::Test {
  protected:
-  testing::TempDir dir;
+  ruvo::testing::TempFolder dir;
   fs::path rw = dir / "rw";
   fs::path ro = dir / "ro";
   void SetUp() override {

@@ -19,7 +19,7 @@
 #include "framework/log/log.h"
 #include "framework/thread/main_thread_queue_component.h"
 #include "framework/service/service_list.h"
-#include "framework/temp_dir.h"
+#include "support/temp_folder.h"
 
 namespace ruvo::framework {
 namespace {
@@ -43,7 +43,7 @@ struct Outcome {
 
 class ResourceComponentTest : public ::testing::Test {
  protected:
-  testing::TempDir dir;
+  ruvo::testing::TempFolder dir;
   fs::path rw = dir / "rw";
   fs::path ro = dir / "ro";
   std::unique_ptr<engine::Engine> eng = std::make_unique<engine::Engine>();

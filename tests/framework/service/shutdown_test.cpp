@@ -8,7 +8,7 @@
 #include "framework/log/log.h"
 #include "framework/setting/setting_component.h"
 #include "framework/setting/settings.h"
-#include "framework/temp_dir.h"
+#include "support/temp_folder.h"
 
 namespace ruvo::framework {
 namespace {
@@ -54,7 +54,7 @@ struct QuitInThirdFrame : engine::Component {
 };
 
 TEST(ShutdownTest, QuitEndsTheRunAfterTheFrameAndTheQuitNotificationSavesSettings) {
-  testing::TempDir dir;
+  ruvo::testing::TempFolder dir;
   {
     engine::Engine eng;
     eng.GetApplication().SetPersistentDataPath(dir.Path().string());

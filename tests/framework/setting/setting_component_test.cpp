@@ -12,7 +12,7 @@
 #include "engine/game_object.h"
 #include "framework/log/log.h"
 #include "framework/service/service_list.h"
-#include "framework/temp_dir.h"
+#include "support/temp_folder.h"
 
 namespace ruvo::framework {
 namespace {
@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 
 class SettingComponentTest : public ::testing::Test {
  protected:
-  testing::TempDir dir;
+  ruvo::testing::TempFolder dir;
 
   // An engine whose persistent folder is the test's folder, with the settings service.
   std::unique_ptr<engine::Engine> Start() {

@@ -11,7 +11,7 @@
 
 #include "common/errors.h"
 #include "framework/log/log.h"
-#include "framework/temp_dir.h"
+#include "support/temp_folder.h"
 
 namespace ruvo::framework {
 namespace {
@@ -38,7 +38,7 @@ std::vector<std::string> FolderNames(const fs::path& dir) {
 
 class SettingsTest : public ::testing::Test {
  protected:
-  testing::TempDir dir;
+  ruvo::testing::TempFolder dir;
   fs::path file = dir / "settings.json";
 };
 
@@ -175,7 +175,7 @@ TEST_F(SettingsTest, MalformedFileIsMovedAsideAndKeptWithAWarning) {
   };
   for (const std::string& text : cases) {
     SCOPED_TRACE(text);
-    testing::TempDir d;
+    ruvo::testing::TempFolder d;
     const fs::path f = d / "settings.json";
     WriteAll(f, text);
     LogCapture capture;
@@ -210,7 +210,7 @@ TEST_F(SettingsTest, OneBadValueIsLeftOutWithAWarningAndTheOthersAreKept) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
-    testing::TempDir d;
+    testing::TempFolder d;
     const fs::path f = d / "settings.json";
     const std::string text = std::string("{\"Ruvo.Setting.Language\": \"Korean\", \"bad\": ") +
                              c.value + ", \"Ruvo.Setting.MusicVolume\": 0.5}";
@@ -335,7 +335,7 @@ TEST_F(SettingsTest, OnlyTheNewestSetAsideFilesAreKept) {
   // Sets a broken file aside in a folder that holds `existing`; the folder's names after it,
   // with the file just set aside named "NEW".
   auto setAsideAmong = [](const std::vector<std::string>& existing) {
-    testing::TempDir d;
+    testing::TempFolder d;
     for (const auto& name : existing) WriteAll(d / name, name);
     WriteAll(d / "settings.json", "broken");
     Settings s(d / "settings.json");

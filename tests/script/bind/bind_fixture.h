@@ -1,8 +1,11 @@
 #pragma once
-// A fresh environment per test, with helpers that run chunks and catch their errors. Every test
-// ends with an empty Lua stack: host-side operations must leave it balanced.
+// A fresh environment per test, with helpers that run chunks and catch their errors, and a runner
+// for tables of chunks that must fail. Every test ends with an empty Lua stack: host-side
+// operations must leave it balanced.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,8 +14,17 @@
 
 namespace ruvo::bind::testing {
 
+/// A chunk that must fail, and its error message (or a part of it).
+struct ErrorCase {
+  const char* code;
+  const char* error;
+};
+
 class BindTest : public ::testing::Test {
  protected:
+  /// How a case's message is compared with the error's.
+  enum class Match { kPart, kWhole };
+
   void TearDown() override {
     if (!env.Disposed()) {
       EXPECT_EQ(lua_gettop(env.State()), 0) << "the host left values on the Lua stack";
@@ -42,6 +54,18 @@ class BindTest : public ::testing::Test {
     }
     ADD_FAILURE() << "no error from: " << code;
     return {};
+  }
+  /// Runs each case's chunk, which must fail with an error that contains (or is) its message.
+  void ExpectErrors(std::span<const ErrorCase> cases, Match match = Match::kPart) {
+    for (const ErrorCase& c : cases) {
+      SCOPED_TRACE(c.code);
+      const std::string message = Error(c.code);
+      if (match == Match::kWhole) {
+        EXPECT_EQ(message, c.error);
+      } else {
+        EXPECT_THAT(message, ::testing::HasSubstr(c.error));
+      }
+    }
   }
 
   LuaEnv env;

@@ -10,7 +10,6 @@
 namespace ruvo::bind::testing {
 namespace {
 
-using ::testing::HasSubstr;
 
 struct Base : Trackable {
   virtual ~Base() = default;
@@ -141,10 +140,7 @@ TEST_F(ClassTest, PropertiesFieldsAndStatics) {
   Settings::volume = 11;  // static fields are read live
   EXPECT_TRUE(True("Ruvo.Settings.Volume == 11"));
 
-  const struct {
-    const char* code;
-    const char* error;
-  } kRefused[] = {
+  const ErrorCase kRefused[] = {
       {"leaf.Id = 1", "Ruvo.CombatLogic.Leaf.Id is read-only"},
       {"leaf.Name = {}", "Ruvo.CombatLogic.Leaf.Name: bad value (expected string, got table)"},
       {"Ruvo.Settings.Max = 1", "Ruvo.Settings.Max is read-only"},
@@ -152,18 +148,12 @@ TEST_F(ClassTest, PropertiesFieldsAndStatics) {
       {"Ruvo.Settings.Volume = 'loud'",
        "Ruvo.Settings.Volume: bad value (expected integer, got string)"},
   };
-  for (const auto& r : kRefused) {
-    SCOPED_TRACE(r.code);
-    EXPECT_THAT(Error(r.code), HasSubstr(r.error));
-  }
+  ExpectErrors(kRefused);
   EXPECT_EQ(Settings::kMax, 10);
 }
 
 TEST_F(ClassTest, UnknownMembersAndMisuseAreClearErrors) {
-  const struct {
-    const char* code;
-    const char* error;
-  } kCases[] = {
+  const ErrorCase kCases[] = {
       {"return leaf.Nope", "test:1: Ruvo.CombatLogic.Leaf has no member 'Nope'"},
       {"leaf.Nope = 1", "Ruvo.CombatLogic.Leaf has no member 'Nope'"},
       {"return leaf[1]", "Ruvo.CombatLogic.Leaf has no member of key type integer"},
@@ -180,10 +170,7 @@ TEST_F(ClassTest, UnknownMembersAndMisuseAreClearErrors) {
       {"setmetatable(leaf, {})", "bad argument #1 to 'setmetatable'"},
       {"setmetatable(Ruvo.Base, {})", "cannot change a protected metatable"},
   };
-  for (const auto& c : kCases) {
-    SCOPED_TRACE(c.code);
-    EXPECT_THAT(Error(c.code), HasSubstr(c.error));
-  }
+  ExpectErrors(kCases);
   EXPECT_TRUE(True("Ruvo.Base.Who(leaf) == 'leaf'"));  // methods are reachable from the class
 }
 

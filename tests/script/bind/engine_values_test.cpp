@@ -15,7 +15,6 @@ using engine::Quaternion;
 using engine::Vector2;
 using engine::Vector2Int;
 using engine::Vector3;
-using ::testing::HasSubstr;
 
 struct Values {};
 
@@ -64,10 +63,7 @@ TEST_F(EngineValuesTest, TablesConvertWithDefaults) {
 }
 
 TEST_F(EngineValuesTest, MalformedValuesAreClearErrors) {
-  const struct {
-    const char* call;
-    const char* error;
-  } kCases[] = {
+  const ErrorCase kCases[] = {
       {"V.V3(5)", "V.V3: bad argument 1 (expected Vector3, got integer)"},
       {"V.V3({x = 'a'})",
        "V.V3: bad argument 1 (field 'x' of Vector3: expected number, got string)"},
@@ -77,10 +73,7 @@ TEST_F(EngineValuesTest, MalformedValuesAreClearErrors) {
       {"V.V2I({y = 2^40})", "field 'y' of Vector2Int: expected 32-bit integer"},
       {"V.C(nil)", "expected Color, got nil"},
   };
-  for (const auto& c : kCases) {
-    SCOPED_TRACE(c.call);
-    EXPECT_THAT(Error(c.call), HasSubstr(c.error));
-  }
+  ExpectErrors(kCases);
 }
 
 TEST_F(EngineValuesTest, ValuesTheHostReturnsAreTablesTheScriptMayChange) {

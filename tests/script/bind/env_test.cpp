@@ -2,7 +2,6 @@
 // collection and memory, and the narrowed standard libraries.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -10,6 +9,7 @@
 #include <string>
 
 #include "bind_fixture.h"
+#include "support/temp_folder.h"
 
 namespace ruvo::bind::testing {
 namespace {
@@ -71,10 +71,13 @@ TEST_F(EnvTest, RequireAsksTheModuleLoaderOnce) {
   });
   EXPECT_TRUE(True("require('ui.main').name == 'ui.main' and require('ui.main').count == 1"));
   EXPECT_EQ(calls, 1);
-  EXPECT_THAT(Error("require 'missing'"), HasSubstr("no module 'missing' in the host loader"));
-  EXPECT_THAT(Error("require 'bad'"), HasSubstr("error loading module 'bad' from the host loader"));
-  EXPECT_THAT(Error("require 'err'"), HasSubstr("err:2: at load"));
-  EXPECT_THAT(Error("require 'throws'"), HasSubstr("disk on fire"));
+  const ErrorCase kFailures[] = {
+      {"require 'missing'", "no module 'missing' in the host loader"},
+      {"require 'bad'", "error loading module 'bad' from the host loader"},
+      {"require 'err'", "err:2: at load"},
+      {"require 'throws'", "disk on fire"},
+  };
+  ExpectErrors(kFailures);
   env.SetModuleLoader(
       [](const std::string&) { return std::optional<Bytes>(Text("return 'second'")); });
   EXPECT_TRUE(True("require('fresh') == 'second'"));
@@ -119,10 +122,8 @@ TEST_F(EnvTest, ChunksLoadAsTextOnly) {
   EXPECT_TRUE(True("load('return 1', 'x', 'b')() == 1"));  // text loads whatever mode is asked
   EXPECT_TRUE(True("load('return _ENV', 'x', 't', 5)() == 5"));
 
-  const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("ruvo_bind_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  env.SetGlobal("dir", dir.string());
+  const ruvo::testing::TempFolder dir("bind");
+  env.SetGlobal("dir", dir.Path().string());
   Run(R"(
     local f = assert(io.open(dir .. '/compiled.lua', 'wb'))
     f:write(string.dump(function() return 1 end)); f:close()
@@ -130,7 +131,6 @@ TEST_F(EnvTest, ChunksLoadAsTextOnly) {
   )");
   EXPECT_THAT(Error("require 'compiled'"), HasSubstr("binary chunk"));
   EXPECT_THAT(Error("dofile(dir .. '/compiled.lua')"), HasSubstr("binary chunk"));
-  std::filesystem::remove_all(dir);
 
   LuaEnv open(LuaEnvOptions{.safe_libraries = false});
   EXPECT_EQ(open.DoString("return load(string.dump(function() return 3 end))()")[0].As<int>(), 3);

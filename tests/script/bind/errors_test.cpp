@@ -72,19 +72,13 @@ TEST_F(ErrorsTest, ScriptErrorsReachTheHostWithMessageAndTraceback) {
     EXPECT_THAT(e->what(), StartsWith("chunk:1: bad thing\nstack traceback:"));
   }
 
-  const struct {
-    const char* code;
-    const char* message;
-  } kObjects[] = {
+  const ErrorCase kObjects[] = {
       {"error({})", "(error object is a table value)"},
       {"error(setmetatable({}, {__tostring = function() return 'custom' end}))", "custom"},
       {"error(42)", "42"},
       {"error('plain', 0)", "plain"},
   };
-  for (const auto& c : kObjects) {
-    SCOPED_TRACE(c.code);
-    EXPECT_EQ(Error(c.code), c.message);
-  }
+  ExpectErrors(kObjects, Match::kWhole);
 
   try {
     env.DoString("x = = 1", "bad");

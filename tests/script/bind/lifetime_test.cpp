@@ -78,19 +78,13 @@ TEST_F(LifetimeTest, UsingAnObjectTheHostDestroyedIsAScriptErrorNamingTheType) {
   env.SetGlobal("u", u.get());
   EXPECT_TRUE(True("u:Hp() == 5"));
   u.reset();
-  const struct {
-    const char* code;
-    const char* error;
-  } kUses[] = {
+  const ErrorCase kUses[] = {
       {"u:Hp()", "Ruvo.Unit.Hp: attempt to use a destroyed Ruvo.Unit"},
       {"return u.hp", "Ruvo.Unit.hp: attempt to use a destroyed Ruvo.Unit"},
       {"u.hp = 1", "Ruvo.Unit.hp: attempt to use a destroyed Ruvo.Unit"},
       {"Ruvo.Unit.Same(u, u)", "Ruvo.Unit.Same: attempt to use a destroyed Ruvo.Unit"},
   };
-  for (const auto& c : kUses) {
-    SCOPED_TRACE(c.code);
-    EXPECT_THAT(Error(c.code), HasSubstr(c.error));
-  }
+  ExpectErrors(kUses);
   EXPECT_TRUE(True("tostring(u) == 'Ruvo.Unit (destroyed)' and rawequal(u, u)"));
 }
 
@@ -137,10 +131,7 @@ TEST_F(LifetimeTest, FinalizerCalledByHandIsHarmless) {
 }
 
 TEST_F(LifetimeTest, ScriptsCannotForgeObjectsOrReachIntoHostFunctions) {
-  const struct {
-    const char* code;
-    const char* error;
-  } kAbuse[] = {
+  const ErrorCase kAbuse[] = {
       {"Ruvo.Unit.Hp(io.stdout)", "Ruvo.Unit.Hp: bad self (expected Ruvo.Unit, got userdata)"},
       {"Ruvo.Unit.Hp(select(2, debug.getupvalue(Ruvo.Unit.Hp, 1)))", "got light userdata"},
       {"Ruvo.Unit.Hp(Point(1, 2))", "bad self (expected Ruvo.Unit, got Point)"},
@@ -153,10 +144,7 @@ TEST_F(LifetimeTest, ScriptsCannotForgeObjectsOrReachIntoHostFunctions) {
       {"Ruvo.Unit.Invoke(function() debug.setlocal(2, 1, 0) end)", "host frames cannot be changed"},
       {"assert(load(string.dump(function() end)))", "attempt to load a binary chunk"},
   };
-  for (const auto& c : kAbuse) {
-    SCOPED_TRACE(c.code);
-    EXPECT_THAT(Error(c.code), HasSubstr(c.error));
-  }
+  ExpectErrors(kAbuse);
   EXPECT_TRUE(True("debug.getmetatable(Point(1, 2)).__eq(1, 2) == false"));
   EXPECT_TRUE(True("(function() local v = 1; debug.setlocal(1, 1, 2); return v end)() == 2"));
 }

@@ -10,7 +10,6 @@
 namespace ruvo::bind::testing {
 namespace {
 
-using ::testing::HasSubstr;
 
 struct Shape : Trackable {
   virtual ~Shape() = default;
@@ -83,13 +82,13 @@ TEST_F(OverloadTest, NoMatchListsWhatWasExpected) {
   EXPECT_EQ(Error("Pick.G({}, 'k')"),
             "test:1: Pick.G: no overload takes (table, string); expected (string, string) or "
             "(bytes, string)");
-  EXPECT_THAT(Error("Pick.F(1, 2, 3)"),
-              HasSubstr("Pick.F: no overload takes (integer, integer, integer)"));
-  EXPECT_THAT(Error("Pick.F(print)"),
-              HasSubstr("no overload takes (function); expected (), (integer), "));
-  EXPECT_THAT(Error("Pick.H(Pick())"),
-              HasSubstr("no overload takes (Pick); expected (function) or (Shape or nil)"));
-  EXPECT_THAT(Error("Pick.M(nil, 1)"), HasSubstr("Pick.M: bad self (expected Pick, got nil)"));
+  const ErrorCase kCases[] = {
+      {"Pick.F(1, 2, 3)", "Pick.F: no overload takes (integer, integer, integer)"},
+      {"Pick.F(print)", "no overload takes (function); expected (), (integer), "},
+      {"Pick.H(Pick())", "no overload takes (Pick); expected (function) or (Shape or nil)"},
+      {"Pick.M(nil, 1)", "Pick.M: bad self (expected Pick, got nil)"},
+  };
+  ExpectErrors(kCases);
 }
 
 }  // namespace
