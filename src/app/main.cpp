@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/host_scene.h"
+#include "app/option_checks.h"
 #include "app/pack_command.h"
 #include "app/run_command.h"
 #include "app/script_command.h"
@@ -23,24 +24,28 @@ int main(int argc, char** argv) {
   auto* runCmd = cli.add_subcommand("run", "Play a game headless until its scripts quit");
   run.gameFolder = app::DefaultGameFolder(argv[0]);
   runCmd->add_option("GAME_DIR", run.gameFolder, "Packaged folder of the game (default: the demo)");
-  runCmd->add_option("--data-dir", run.dataFolder, "Persistent data folder (default: per user)");
+  runCmd->add_option("--data-dir", run.dataFolder, "Persistent data folder (default: per user)")
+      ->check(app::NonEmptyPath());
   runCmd->add_option("--mode", mode, "Resource mode")
       ->check(CLI::IsMember({"editor", "package", "updatable"}))
       ->capture_default_str();
   runCmd->add_option("--frames", run.frameLimit, "Frame limit")
-      ->check(CLI::PositiveNumber)
+      ->check(app::FrameCount())
       ->capture_default_str();
   runCmd->add_flag("--realtime", run.realtime, "Pace frames in real time");
 
   app::ScriptOptions script;
   auto* scriptCmd = cli.add_subcommand("script", "Run a Lua file with the host's classes");
   scriptCmd->add_option("FILE", script.file, "Lua file")->required()->check(CLI::ExistingFile);
-  scriptCmd->add_option("--data-dir", script.dataFolder, "Persistent data folder");
-  scriptCmd->add_option("--game-dir", script.gameFolder, "Packaged folder");
+  scriptCmd->add_option("--data-dir", script.dataFolder, "Persistent data folder")
+      ->check(app::NonEmptyPath());
+  scriptCmd->add_option("--game-dir", script.gameFolder, "Packaged folder")
+      ->check(app::NonEmptyPath());
 
   app::PackOptions pack;
   auto* packCmd = cli.add_subcommand("pack", "Encipher script sources into packaged .dat files");
-  packCmd->add_option("SOURCE", pack.source, "Folder of .lua sources")->required();
+  packCmd->add_option("SOURCE", pack.source, "Folder of .lua sources (links must stay inside it)")
+      ->required();
   packCmd->add_option("OUTPUT", pack.output, "Packaged folder")->required();
   packCmd->add_flag("--plain", pack.plain, "Copy the scripts unciphered");
 
