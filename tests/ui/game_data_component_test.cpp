@@ -2,9 +2,12 @@
 // the build information and the default dictionary.
 #include "ui/game_data_component.h"
 
+#include <gmock/gmock.h>
+
 #include <string>
 
 #include "engine/camera.h"
+#include "engine/prefab.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_root.h"
@@ -79,13 +82,31 @@ TEST_F(GameDataComponentTest, MissingOrFaultyTemplatesBuildNothing) {
   };
   for (const Case& c : {Case{nullptr, "Can not load form template"},
                         Case{"{\"name\": \"Loading\", \"bogus\": 1}", "is invalid"},
-                        Case{"{\"name\": \"Loading\"}", "has no LoadingForm component"}}) {
+                        Case{"{\"name\": \"Loading\"}", "has no LoadingForm component"},
+                        Case{"{\"components\": [{\"type\": \"LoadingForm\"}, "
+                             "{\"type\": \"LoadingForm\"}]}",
+                             "Form template 'UI/Bad.prefab' is invalid: components[1].type: an "
+                             "object holds at most one LoadingForm"}}) {
     log_.Clear();
     if (c.doc != nullptr) WritePackaged("UI/Bad.prefab", c.doc);
     gameData_->mLoadingFormAsset = Ruvo::FormTemplate("UI/Bad.prefab");
     EXPECT_EQ(gameData_->OpenLoadingUI(), nullptr) << c.fragment;
     EXPECT_TRUE(log_.Contains(LogLevel::Error, c.fragment)) << c.fragment;
     EXPECT_EQ(engine_.GetScene().ObjectCount(), objects) << c.fragment;
+  }
+}
+
+TEST_F(GameDataComponentTest, AnObjectHoldsAtMostOneOfEachForm) {
+  for (const std::string form : {"UIFadeForm", "LoadingForm", "DialogForm"}) {
+    const std::string doc =
+        R"({"components": [{"type": ")" + form + R"("}, {"type": ")" + form + R"("}]})";
+    try {
+      engine::Prefab::Parse(doc);
+      ADD_FAILURE() << "two " << form << " accepted";
+    } catch (const FormatError& e) {
+      EXPECT_THAT(e.what(),
+                  ::testing::StartsWith("components[1].type: an object holds at most one " + form));
+    }
   }
 }
 
