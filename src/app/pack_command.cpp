@@ -16,8 +16,7 @@ namespace ruvo::app {
 namespace fs = std::filesystem;
 namespace {
 
-// Deep enough for any real tree; a bound that stops a walk that links folders in a ring which
-// the ancestor check did not catch.
+// Deeper than any real script tree; bounds the walk whatever the folders and links are.
 constexpr int kMaxDepth = 64;
 
 std::string Quoted(const fs::path& path) { return "'" + path.string() + "'"; }
@@ -26,8 +25,9 @@ std::string Reason(const std::error_code& ec) { return ec.message(); }
 
 Ruvo::Bytes ReadFile(const fs::path& path) {
   std::error_code ec;
-  if (fs::is_directory(path, ec))
+  if (fs::is_directory(path, ec)) {
     throw IOError("pack: cannot read " + Quoted(path) + ": it is a folder");
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) throw IOError("pack: cannot read " + Quoted(path) + ": " + std::strerror(errno));
   try {
@@ -42,17 +42,19 @@ void WriteFileIfChanged(const fs::path& path, const Ruvo::Bytes& bytes) {
   std::error_code ec;
   const fs::file_status status = fs::status(path, ec);
   if (fs::exists(status)) {
-    if (fs::is_directory(status))
+    if (fs::is_directory(status)) {
       throw IOError("pack: cannot write " + Quoted(path) + ": a folder is in the way");
+    }
     if (!fs::is_regular_file(status)) {
       throw IOError("pack: cannot write " + Quoted(path) + ": it is not a regular file");
     }
     if (ReadFile(path) == bytes) return;
   }
   fs::create_directories(path.parent_path(), ec);
-  if (ec)
+  if (ec) {
     throw IOError("pack: cannot create the folder " + Quoted(path.parent_path()) + ": " +
                   Reason(ec));
+  }
   fs::path temp = path;
   temp += ".tmp";
   {
@@ -77,8 +79,7 @@ void WriteFileIfChanged(const fs::path& path, const Ruvo::Bytes& bytes) {
 
 // True when `path` is `root` or lies below it; both canonical.
 bool Within(const fs::path& path, const fs::path& root) {
-  auto [rootEnd, pathAt] = std::mismatch(root.begin(), root.end(), path.begin(), path.end());
-  return rootEnd == root.end();
+  return std::mismatch(root.begin(), root.end(), path.begin(), path.end()).first == root.end();
 }
 
 class Packer {
@@ -138,6 +139,8 @@ class Packer {
         chain.pop_back();
       } else if (isLua && fs::is_regular_file(status)) {
         Pack(path, place);
+      } else if (isLua) {
+        throw IOError("pack: " + Quoted(path) + " is neither a file nor a folder");
       }
     }
     if (ec) throw IOError("pack: cannot list " + Quoted(dir) + ": " + Reason(ec));
