@@ -7,10 +7,28 @@
 #include <string>
 
 #include "app/host_scene.h"
+#include "app/option_checks.h"
 #include "app/pack_command.h"
 #include "app/run_command.h"
 #include "app/script_command.h"
 #include "framework/log/log.h"
+
+namespace {
+
+// The options of the commands that run frames (run, script); returns the --seed option.
+CLI::Option* AddFrameLoopOptions(CLI::App& command, long long& frameLimit, bool& realtime,
+                                 bool& strict, std::uint64_t& seed) {
+  command.add_option("--frames", frameLimit, "Frame limit")
+      ->check(ruvo::app::FrameCount())
+      ->capture_default_str();
+  command.add_flag("--realtime", realtime, "Pace frames in real time");
+  command.add_flag("--strict", strict,
+                   "Stop with status 1 at the end of the first frame that logs an error");
+  return command.add_option("--seed", seed,
+                            "Seed of the host's random numbers (default: the device)");
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   using namespace ruvo;
@@ -24,37 +42,28 @@ int main(int argc, char** argv) {
   auto* runCmd = cli.add_subcommand("run", "Play a game headless until its scripts quit");
   run.gameFolder = app::DefaultGameFolder(argv[0]);
   runCmd->add_option("GAME_DIR", run.gameFolder, "Packaged folder of the game (default: the demo)");
-  runCmd->add_option("--data-dir", run.dataFolder, "Persistent data folder (default: per user)");
+  runCmd->add_option("--data-dir", run.dataFolder, "Persistent data folder (default: per user)")
+      ->check(app::NonEmptyPath());
   runCmd->add_option("--mode", mode, "Resource mode")
       ->check(CLI::IsMember({"editor", "package", "updatable"}))
       ->capture_default_str();
-  runCmd->add_option("--frames", run.frameLimit, "Frame limit")
-      ->check(CLI::PositiveNumber)
-      ->capture_default_str();
-  runCmd->add_flag("--realtime", run.realtime, "Pace frames in real time");
-  runCmd->add_flag("--strict", run.strict,
-                   "Stop with status 1 at the end of the first frame that logs an error");
   std::uint64_t seed = 0;
-  auto* seedOption =
-      runCmd->add_option("--seed", seed, "Seed of the host's random numbers (default: the device)");
+  auto* seedOption = AddFrameLoopOptions(*runCmd, run.frameLimit, run.realtime, run.strict, seed);
 
   app::ScriptOptions script;
   auto* scriptCmd = cli.add_subcommand("script", "Run a Lua file with the host's classes");
   scriptCmd->add_option("FILE", script.file, "Lua file")->required()->check(CLI::ExistingFile);
-  scriptCmd->add_option("--data-dir", script.dataFolder, "Persistent data folder");
-  scriptCmd->add_option("--game-dir", script.gameFolder, "Packaged folder");
-  scriptCmd->add_option("--frames", script.frameLimit, "Frame limit")
-      ->check(CLI::PositiveNumber)
-      ->capture_default_str();
-  scriptCmd->add_flag("--realtime", script.realtime, "Pace frames in real time");
-  scriptCmd->add_flag("--strict", script.strict,
-                      "Stop with status 1 at the end of the first frame that logs an error");
-  auto* scriptSeedOption = scriptCmd->add_option(
-      "--seed", seed, "Seed of the host's random numbers (default: the device)");
+  scriptCmd->add_option("--data-dir", script.dataFolder, "Persistent data folder")
+      ->check(app::NonEmptyPath());
+  scriptCmd->add_option("--game-dir", script.gameFolder, "Packaged folder")
+      ->check(app::NonEmptyPath());
+  auto* scriptSeedOption = AddFrameLoopOptions(*scriptCmd, script.frameLimit, script.realtime,
+                                               script.strict, seed);
 
   app::PackOptions pack;
   auto* packCmd = cli.add_subcommand("pack", "Encipher script sources into packaged .dat files");
-  packCmd->add_option("SOURCE", pack.source, "Folder of .lua sources")->required();
+  packCmd->add_option("SOURCE", pack.source, "Folder of .lua sources (links must stay inside it)")
+      ->required();
   packCmd->add_option("OUTPUT", pack.output, "Packaged folder")->required();
   packCmd->add_flag("--plain", pack.plain, "Copy the scripts unciphered");
 

@@ -92,6 +92,8 @@ struct ComponentTypeInfo {
   /// Adds a component of the type to `go` (null if its own Awake destroyed it).
   std::function<Component*(GameObject&)> add;
   std::vector<FieldInfo> fields;
+  /// False for a type of which an object holds at most one (a canvas, a form).
+  bool allow_multiple = true;
 
   /// The field named `field`, null if none.
   const FieldInfo* FindField(std::string_view field) const;
@@ -301,6 +303,12 @@ class ComponentTypeBuilder {
       return static_cast<std::int64_t>(std::invoke(get, detail::As<T>(c)));
     };
     info_.fields.push_back(std::move(f));
+    return *this;
+  }
+
+  /// Marks the type as one an object holds at most once.
+  ComponentTypeBuilder& OnePerObject() {
+    info_.allow_multiple = false;
     return *this;
   }
 

@@ -221,6 +221,14 @@ class Reader {
       Fail(Join(path, "type"), "unknown component type '" + type + "'");
     }
     auto& list = At(node).components;
+    if (!info->allow_multiple) {
+      for (const StoredComponent& earlier : list) {
+        if (earlier.type == info) {
+          Fail(Join(path, "type"),
+               "an object holds at most one " + type + ", and " + earlier.path + " is one already");
+        }
+      }
+    }
     int component = static_cast<int>(list.size());
     list.push_back({info, path, true, {}});
     for (const auto& [key, value] : j.items()) {

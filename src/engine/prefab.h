@@ -24,6 +24,7 @@
 // the path of an object of the same prefab from its root ("" for the root, "Panel/Title"), or
 // null. A path segment "#n" names the n-th child (0-based), for siblings that share a name;
 // Capture writes it where a name is ambiguous. Unknown keys are errors, so typos are caught.
+// A type registered as one per object (a canvas, a form) appears at most once in a list.
 //
 // Caps, so outside documents cannot exhaust the host: kMaxTextBytes of text, JSON nested at
 // most kMaxJsonNesting deep, objects nested at most kMaxDepth below the root, at most

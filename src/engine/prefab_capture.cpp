@@ -99,6 +99,14 @@ class Capturer {
         throw InvalidOperationError("Capture: the " + detail::ShortTypeName(typeid(*c)) + " on '" +
                                     go.Name() + "' is not a registered type");
       }
+      if (!info->allow_multiple) {
+        for (const StoredComponent& earlier : components) {
+          if (earlier.type == info) {
+            throw InvalidOperationError("Capture: '" + go.Name() + "' holds more than one " +
+                                        info->name);
+          }
+        }
+      }
       if (components.size() >= static_cast<std::size_t>(Prefab::kMaxComponentsPerObject)) {
         throw InvalidOperationError("Capture: '" + go.Name() + "' has more than " +
                                     std::to_string(Prefab::kMaxComponentsPerObject) +

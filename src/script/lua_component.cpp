@@ -70,8 +70,10 @@ ruvo::bind::LuaEnv& LuaComponent::Env() {
 
 ScriptRunStatus LuaComponent::Initialize() {
   ScriptRunStatus status;
-  LuaLoader::CallScript(ModulePath("ruvo_lua.main"), status);
+  const std::string main = ModulePath(kMainScript);
+  LuaLoader::CallScript(main, status);
   mainScriptStatus_ = status;
+  if (status == ScriptRunStatus::Ran) WarnWithoutEntryFunction(main);
   try {
     CallGlobalIfAny("ClientInit");
   } catch (...) {
@@ -79,6 +81,22 @@ ScriptRunStatus LuaComponent::Initialize() {
     throw;
   }
   return status;
+}
+
+void LuaComponent::WarnWithoutEntryFunction(const std::string& mainPath) {
+  // A main script that ran but left the host nothing to call would otherwise idle silently
+  // until the frame limit.
+  if (entryWarned_ || !env_) return;
+  static constexpr const char* kEntryFunctions[] = {"ClientInit", "ClientEnter", "ClientUpdate",
+                                                    "ClientLeave", "ClientDestroy"};
+  for (const char* name : kEntryFunctions) {
+    if (env_->GetGlobal<LuaValue>(name).AsFunction()) return;
+  }
+  entryWarned_ = true;
+  Log::Warning(
+      "The main script '{0}' ({1}) defines no entry function: none of ClientInit, ClientEnter, "
+      "ClientUpdate, ClientLeave or ClientDestroy is a function.",
+      kMainScript, LuaLoader::GetScriptPath(mainPath));
 }
 
 LuaValue LuaComponent::StartLua(const std::string& fileName) {
@@ -171,8 +189,12 @@ void LuaComponent::Update() {
 
 void LuaComponent::OnApplicationQuit() { CallGlobalIfAny("OnApplicationQuit"); }
 
-void LuaComponent::OnApplicationFocus(bool focused) { CallGlobalIfAny("OnApplicationFocus", focused); }
+void LuaComponent::OnApplicationFocus(bool focused) {
+  CallGlobalIfAny("OnApplicationFocus", focused);
+}
 
-void LuaComponent::OnApplicationPause(bool paused) { CallGlobalIfAny("OnApplicationPause", paused); }
+void LuaComponent::OnApplicationPause(bool paused) {
+  CallGlobalIfAny("OnApplicationPause", paused);
+}
 
 }  // namespace Ruvo

@@ -43,8 +43,12 @@ class LuaComponent : public ruvo::framework::ServiceComponent {
   /// True while the environment exists.
   bool HasEnv() const { return env_ != nullptr; }
 
+  /// Module name of the main script.
+  static constexpr const char* kMainScript = "ruvo_lua.main";
+
   /// Runs the main script "ruvo_lua.main", then the global "ClientInit" if it exists. Returns
-  /// how the main script ended (a failure is logged); an error inside "ClientInit" throws.
+  /// how the main script ended (a failure is logged); an error inside "ClientInit" throws. A
+  /// main script that ran but defines none of the entry functions is warned of, once.
   ScriptRunStatus Initialize();
   /// How the last Initialize ended (Failed too when "ClientInit" threw); nothing before one.
   std::optional<ScriptRunStatus> MainScriptStatus() const { return mainScriptStatus_; }
@@ -94,11 +98,14 @@ class LuaComponent : public ruvo::framework::ServiceComponent {
   void CallGlobalIfAny(const char* name, const A&... args);
   ruvo::bind::LuaValue Results(std::vector<ruvo::bind::LuaValue> values);
   void DisposeEnv();
+  // Warns (once in the component's life) when none of the Client* globals is a function.
+  void WarnWithoutEntryFunction(const std::string& mainPath);
 
   std::unique_ptr<ruvo::bind::LuaEnv> env_;
   std::optional<ScriptRunStatus> mainScriptStatus_;
   std::unordered_map<std::string, Bytes> m_Scripts;
   std::unordered_map<std::int32_t, std::vector<EventHandler>> eventPool;
+  bool entryWarned_ = false;
 };
 
 }  // namespace Ruvo

@@ -150,6 +150,7 @@ void DialogForm::SetOtherTexts(const std::vector<Text*>& texts) {
 
 void DialogForm::Register(ruvo::engine::ComponentRegistry& registry) {
   registry.Add(ruvo::engine::ComponentTypeBuilder<DialogForm>("DialogForm")
+                   .OnePerObject()
                    .Field("mTitleText", &DialogForm::TitleText, &DialogForm::SetTitleText)
                    .Field("mMessageText", &DialogForm::MessageText, &DialogForm::SetMessageText)
                    .Field("mModeObjects", &DialogForm::ModeObjects, &DialogForm::SetModeObjects)

@@ -11,13 +11,13 @@ using ruvo::framework::Log;
 const ruvo::engine::Prefab* FormTemplate::Resolve() {
   if (mPrefab) return &*mPrefab;
   if (mAssetName.empty()) return nullptr;
-  std::optional<std::string> text = detail::ReadTextAsset(mAssetName);
-  if (!text) {
-    Log::Error("Can not load form template '{0}'.", mAssetName);
+  const detail::TextAssetRead read = detail::ReadTextAsset(mAssetName);
+  if (!read.text) {
+    Log::Error("Can not load form template '{0}'. {1}", mAssetName, read.reason);
     return nullptr;
   }
   try {
-    mPrefab = ruvo::engine::Prefab::Parse(*text);
+    mPrefab = ruvo::engine::Prefab::Parse(*read.text);
   } catch (const ruvo::Error& e) {
     Log::Error("Form template '{0}' is invalid: {1}", mAssetName, e.what());
     return nullptr;

@@ -8,6 +8,7 @@
 #include "engine/ui/rect_transform.h"
 #include "framework/localization/localization_component.h"
 #include "framework/log/log.h"
+#include "framework/resource/asset_locator.h"
 #include "ui/builtin_form_types.h"
 #include "ui/service_lookup.h"
 #include "ui/text_asset.h"
@@ -123,38 +124,62 @@ void GameDataComponent::CloseDialog() {
   if (DialogForm* dialog = mDialogUI.Get()) dialog->GetGameObject().SetActive(false);
 }
 
+namespace {
+
+// The name as messages show it: an asset name from a scene may hold anything.
+std::string Shown(const std::string& name) { return ruvo::framework::PrintableAssetName(name); }
+
+}  // namespace
+
 void GameDataComponent::InitGameData() {
-  const std::optional<std::string> text = detail::ReadTextAsset(mDataTextAsset);
-  if (!text || text->empty()) {
-    Log::Info("Build info can not be found or empty.");
+  const detail::TextAssetRead read = detail::ReadTextAsset(mDataTextAsset);
+  // A file that is there but cannot be used is a failure, not an absence.
+  if (!read.text && !read.missing) {
+    mBuildInfo.reset();
+    Log::Warning("Parse build info failure. {0}", read.reason);
+    return;
+  }
+  if (!read.text || read.text->empty()) {
+    Log::Info("Build info can not be found or empty. {0}",
+              read.text ? "Asset '" + Shown(mDataTextAsset) + "' is empty." : read.reason);
     return;
   }
   try {
-    mBuildInfo = JsonTextHelper::ToObject<Ruvo::BuildInfo>(*text);
+    mBuildInfo = JsonTextHelper::ToObject<Ruvo::BuildInfo>(*read.text);
   } catch (const ruvo::Error& e) {
     mBuildInfo.reset();
-    Log::Warning("Parse build info failure.");
-    Log::Debug("Build info '{0}': {1}", mDataTextAsset, e.what());
+    Log::Warning("Parse build info failure. Asset '{0}': {1}", Shown(mDataTextAsset), e.what());
   }
 }
 
 void GameDataComponent::InitDefaultDictionary() {
-  const std::optional<std::string> text = detail::ReadTextAsset(mDefaultDictionaryTextAsset);
-  if (!text || text->empty()) {
-    Log::Info("Default dictionary can not be found or empty.");
+  const detail::TextAssetRead read = detail::ReadTextAsset(mDefaultDictionaryTextAsset);
+  if (!read.text && !read.missing) {
+    Log::Warning("Parse default dictionary failure. {0}", read.reason);
+    return;
+  }
+  if (!read.text || read.text->empty()) {
+    Log::Info("Default dictionary can not be found or empty. {0}",
+              read.text ? "Asset '" + Shown(mDefaultDictionaryTextAsset) + "' is empty."
+                        : read.reason);
     return;
   }
   auto* localization =
       detail::ServiceOr<ruvo::framework::LocalizationComponent>(Game::Localization());
   if (localization == nullptr) {
-    Log::Warning("Parse default dictionary failure.");
+    Log::Warning("Parse default dictionary failure. No localization service for asset '{0}'.",
+                 Shown(mDefaultDictionaryTextAsset));
     return;
   }
   // The XML parser is the host's; a start scene that installed none gets it here.
   if (localization->GetLocalizationHelper() == nullptr) {
     localization->SetLocalizationHelper(std::make_unique<XmlLocalizationHelper>());
   }
-  if (!localization->ParseData(*text)) Log::Warning("Parse default dictionary failure.");
+  // The parser has logged its reason just before.
+  if (!localization->ParseData(*read.text)) {
+    Log::Warning("Parse default dictionary failure. Asset '{0}' was not added in full.",
+                 Shown(mDefaultDictionaryTextAsset));
+  }
 }
 
 void GameDataComponent::Register(ruvo::engine::ComponentRegistry& registry) {

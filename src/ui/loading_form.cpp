@@ -12,11 +12,12 @@ void LoadingForm::SetProgress(float progress, const std::string& description) {
 void LoadingForm::Reset() { SetProgress(0.0f, ""); }
 
 void LoadingForm::Register(ruvo::engine::ComponentRegistry& registry) {
-  registry.Add(ruvo::engine::ComponentTypeBuilder<LoadingForm>("LoadingForm")
-                   .Field("mDescriptionText", &LoadingForm::DescriptionText,
-                          &LoadingForm::SetDescriptionText)
-                   .Field("mProgressSlider", &LoadingForm::ProgressSlider,
-                          &LoadingForm::SetProgressSlider));
+  registry.Add(
+      ruvo::engine::ComponentTypeBuilder<LoadingForm>("LoadingForm")
+          .OnePerObject()
+          .Field("mDescriptionText", &LoadingForm::DescriptionText,
+                 &LoadingForm::SetDescriptionText)
+          .Field("mProgressSlider", &LoadingForm::ProgressSlider, &LoadingForm::SetProgressSlider));
 }
 
 }  // namespace Ruvo

@@ -1,30 +1,34 @@
 #include "ui/text_asset.h"
 
-#include "framework/log/log.h"
+#include "framework/resource/asset_locator.h"
 #include "framework/resource/resource_component.h"
 #include "ui/service_lookup.h"
 
 namespace Ruvo {
 
-using ruvo::framework::Log;
-
 namespace detail {
 
-std::optional<std::string> ReadTextAsset(std::string_view name) {
-  if (name.empty()) return std::nullopt;
+TextAssetRead ReadTextAsset(std::string_view name) {
+  TextAssetRead read;
+  auto fail = [&read](bool missing, std::string reason) {
+    read.missing = missing;
+    read.reason = std::move(reason);
+    return std::move(read);
+  };
+  if (name.empty()) return fail(true, "No asset is set.");
   const auto* resource = ServiceOr<ruvo::framework::ResourceComponent>(Game::Resource());
   if (resource == nullptr) {
-    Log::Debug("No resource manager to read '{0}'.", name);
-    return std::nullopt;
+    return fail(true, "No resource manager to read asset '" +
+                          ruvo::framework::PrintableAssetName(name) + "'.");
   }
-  ruvo::framework::AssetReadResult read = resource->LoadAssetNow(name);
-  if (!read.Ok()) {
-    Log::Debug("Can not read asset '{0}': {1}", name, read.message);
-    return std::nullopt;
+  ruvo::framework::AssetReadResult asset = resource->LoadAssetNow(name);
+  if (!asset.Ok()) {
+    return fail(asset.status == ruvo::framework::LoadResourceStatus::NotExist, asset.message);
   }
-  std::string& text = read.bytes;
+  std::string& text = asset.bytes;
   if (text.size() >= 3 && text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
-  return std::move(text);
+  read.text = std::move(text);
+  return read;
 }
 
 }  // namespace detail

@@ -6,8 +6,15 @@
 
 namespace Ruvo::detail {
 
-/// The text of asset `name` without a UTF-8 byte-order mark; none (with the reason logged at
-/// debug level) when the name is empty, there is no resource manager or the read fails.
-std::optional<std::string> ReadTextAsset(std::string_view name);
+/// What reading a text asset gave.
+struct TextAssetRead {
+  std::optional<std::string> text;  // without a UTF-8 byte-order mark; none when not read
+  bool missing = false;             // no name, no resource manager or no such asset
+  std::string reason;               // why there is no text, naming the asset
+};
+
+/// Reads asset `name`. A file that exists but cannot be used (unreadable, over the size cap)
+/// is not `missing`; its text is none and `reason` says why.
+TextAssetRead ReadTextAsset(std::string_view name);
 
 }  // namespace Ruvo::detail

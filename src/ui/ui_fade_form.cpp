@@ -90,6 +90,7 @@ void UIFadeForm::Update() {
 
 void UIFadeForm::Register(ruvo::engine::ComponentRegistry& registry) {
   registry.Add(ruvo::engine::ComponentTypeBuilder<UIFadeForm>("UIFadeForm")
+                   .OnePerObject()
                    .Field("mBG", &UIFadeForm::BG, &UIFadeForm::SetBG));
 }
 

@@ -239,7 +239,7 @@ TEST_F(PrefabTest, CapturedTreesRoundTripThroughText) {
   EXPECT_EQ(probe->Modes()[1]->GetTransform().LocalPosition(), (Vector3{1, 2, 3}));
 }
 
-TEST_F(PrefabTest, CaptureDropsOutsideReferencesAndRefusesUnregisteredTypes) {
+TEST_F(PrefabTest, CaptureDropsOutsideReferencesAndRefusesWhatADocumentCannotHold) {
   GameObject& outside = scene.CreateGameObject("outside");
   Text* foreign = outside.AddComponent<Text>();
   GameObject& root = scene.CreateGameObject("root");
@@ -258,6 +258,16 @@ TEST_F(PrefabTest, CaptureDropsOutsideReferencesAndRefusesUnregisteredTypes) {
     FAIL() << "captured an unregistered type";
   } catch (const InvalidOperationError& e) {
     EXPECT_THAT(e.what(), HasSubstr("Unregistered"));
+  }
+
+  GameObject& canvases = scene.CreateGameObject("canvases");
+  canvases.AddComponent<Canvas>();
+  canvases.AddComponent<Canvas>();
+  try {
+    Prefab::Capture(canvases, registry);
+    FAIL() << "captured two canvases on one object";
+  } catch (const InvalidOperationError& e) {
+    EXPECT_THAT(e.what(), HasSubstr("'canvases' holds more than one Canvas"));
   }
 }
 
@@ -307,6 +317,12 @@ TEST_F(PrefabTest, DocumentFaultsNameTheirPath) {
        "transform.rotation: expected a non-zero quaternion"},
       {R"({"transform": {}, "rectTransform": {}})",
        "rectTransform: an object has either a transform or a rectTransform"},
+      {R"({"components": [{"type": "Canvas"}, {"type": "CanvasGroup"}, {"type": "Canvas"}]})",
+       "components[2].type: an object holds at most one Canvas, and components[0] is one "
+       "already"},
+      {R"({"children": [{"components": [{"type": "Canvas"}]},
+                        {"components": [{"type": "Canvas"}, {"type": "Canvas"}]}]})",
+       "children[1].components[1].type: an object holds at most one Canvas"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);

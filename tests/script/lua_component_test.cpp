@@ -90,6 +90,29 @@ TEST_F(LuaComponentTest, InitializeReportsAMissingOrFailingMainScript) {
   EXPECT_EQ(Lua().Initialize(), Ruvo::ScriptRunStatus::Failed);
 }
 
+TEST_F(LuaComponentTest, AMainScriptWithoutEntryFunctionIsWarnedOfOnce) {
+  const std::string warning =
+      "The main script 'ruvo_lua.main' (Lua/ruvo_lua/main.dat) defines no entry function: none "
+      "of ClientInit, ClientEnter, ClientUpdate, ClientLeave or ClientDestroy is a function.";
+  struct Case {
+    const char* main;
+    std::size_t warnings;
+  };
+  for (const Case& c : {Case{"", 1}, Case{"local x = 1", 1}, Case{"ClientUpdate = 5", 1},
+                        Case{"ClientEnter = {}", 1}, Case{"function ClientLeave() end", 0},
+                        Case{"function ClientInit() end", 0}}) {
+    SCOPED_TRACE(c.main);
+    StopHost();
+    log_.Clear();
+    StartHost();
+    Lua().AddScripts("ruvo_lua/main", ToBytes(c.main));
+    EXPECT_EQ(Lua().Initialize(), Ruvo::ScriptRunStatus::Ran);
+    EXPECT_EQ(Lua().Initialize(), Ruvo::ScriptRunStatus::Ran);
+    EXPECT_EQ(log_.Count(framework::LogLevel::Warning), c.warnings);
+    EXPECT_EQ(log_.Has(framework::LogLevel::Warning, warning), c.warnings != 0);
+  }
+}
+
 TEST_F(LuaComponentTest, ApplicationEventsReachTheScriptsWhenDefined) {
   StartHost();
   engine_->SetFocus(false);  // no globals yet: skipped silently

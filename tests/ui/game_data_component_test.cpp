@@ -2,9 +2,12 @@
 // the build information and the default dictionary.
 #include "ui/game_data_component.h"
 
+#include <gmock/gmock.h>
+
 #include <string>
 
 #include "engine/camera.h"
+#include "engine/prefab.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_root.h"
@@ -79,13 +82,31 @@ TEST_F(GameDataComponentTest, MissingOrFaultyTemplatesBuildNothing) {
   };
   for (const Case& c : {Case{nullptr, "Can not load form template"},
                         Case{"{\"name\": \"Loading\", \"bogus\": 1}", "is invalid"},
-                        Case{"{\"name\": \"Loading\"}", "has no LoadingForm component"}}) {
+                        Case{"{\"name\": \"Loading\"}", "has no LoadingForm component"},
+                        Case{"{\"components\": [{\"type\": \"LoadingForm\"}, "
+                             "{\"type\": \"LoadingForm\"}]}",
+                             "Form template 'UI/Bad.prefab' is invalid: components[1].type: an "
+                             "object holds at most one LoadingForm"}}) {
     log_.Clear();
     if (c.doc != nullptr) WritePackaged("UI/Bad.prefab", c.doc);
     gameData_->mLoadingFormAsset = Ruvo::FormTemplate("UI/Bad.prefab");
     EXPECT_EQ(gameData_->OpenLoadingUI(), nullptr) << c.fragment;
     EXPECT_TRUE(log_.Contains(LogLevel::Error, c.fragment)) << c.fragment;
     EXPECT_EQ(engine_.GetScene().ObjectCount(), objects) << c.fragment;
+  }
+}
+
+TEST_F(GameDataComponentTest, AnObjectHoldsAtMostOneOfEachForm) {
+  for (const std::string form : {"UIFadeForm", "LoadingForm", "DialogForm"}) {
+    const std::string doc =
+        R"({"components": [{"type": ")" + form + R"("}, {"type": ")" + form + R"("}]})";
+    try {
+      engine::Prefab::Parse(doc);
+      ADD_FAILURE() << "two " << form << " accepted";
+    } catch (const FormatError& e) {
+      EXPECT_THAT(e.what(),
+                  ::testing::StartsWith("components[1].type: an object holds at most one " + form));
+    }
   }
 }
 
@@ -103,7 +124,9 @@ TEST_F(GameDataComponentTest, BuildInfoIsReadFromThePackagedText) {
   EXPECT_EQ(info->CheckVersionUrl, "http://127.0.0.1:1/v/");
 }
 
-TEST_F(GameDataComponentTest, MissingEmptyOrUnparsableBuildInfoLeavesItNull) {
+TEST_F(GameDataComponentTest, MissingEmptyOrUnparsableBuildInfoLeavesItNullAndSaysWhy) {
+  resource_->SetMaxAssetBytes(64);  // stands for a file far larger than any build information
+  const std::string huge = R"({"GameVersion": "1.0"})" + std::string(43, ' ');  // 65 bytes
   struct Case {
     const char* asset;  // asset name set on the component
     const char* text;   // null: not written
@@ -111,13 +134,18 @@ TEST_F(GameDataComponentTest, MissingEmptyOrUnparsableBuildInfoLeavesItNull) {
     const char* message;
   };
   const Case cases[] = {
-      {"", nullptr, LogLevel::Info, "Build info can not be found or empty."},
-      {"Missing.json", nullptr, LogLevel::Info, "Build info can not be found or empty."},
-      {"Empty.json", "", LogLevel::Info, "Build info can not be found or empty."},
-      {"Broken.json", "{\"GameVersion\": ", LogLevel::Warning, "Parse build info failure."},
-      {"Null.json", "null", LogLevel::Warning, "Parse build info failure."},
+      {"", nullptr, LogLevel::Info, "Build info can not be found or empty. No asset is set."},
+      {"Missing.json", nullptr, LogLevel::Info,
+       "Build info can not be found or empty. Asset 'Missing.json' does not exist."},
+      {"Empty.json", "", LogLevel::Info,
+       "Build info can not be found or empty. Asset 'Empty.json' is empty."},
+      {"Broken.json", "{\"GameVersion\": ", LogLevel::Warning,
+       "Parse build info failure. Asset 'Broken.json': "},
+      {"Null.json", "null", LogLevel::Warning, "Parse build info failure. Asset 'Null.json': "},
       {"Typed.json", "{\"InternalGameVersion\": \"one\"}", LogLevel::Warning,
-       "Parse build info failure."},
+       "Parse build info failure. Asset 'Typed.json': "},
+      {"Huge.json", huge.c_str(), LogLevel::Warning,
+       "Parse build info failure. Asset 'Huge.json' is 65 bytes, more than the limit of 64 bytes."},
   };
   for (const Case& c : cases) {
     log_.Clear();
@@ -125,7 +153,14 @@ TEST_F(GameDataComponentTest, MissingEmptyOrUnparsableBuildInfoLeavesItNull) {
     gameData_->mDataTextAsset = c.asset;
     gameData_->InitGameData();
     EXPECT_EQ(gameData_->BuildInfo(), nullptr) << c.asset;
-    EXPECT_TRUE(log_.Has(c.level, c.message)) << c.asset;
+    const std::string message = c.message;
+    if (message.back() == ' ') {
+      // The parser's own reason follows; it must be there, whatever its words.
+      EXPECT_TRUE(log_.Contains(c.level, message)) << c.asset;
+      EXPECT_FALSE(log_.Has(c.level, message.substr(0, message.find(" Asset")))) << c.asset;
+    } else {
+      EXPECT_TRUE(log_.Has(c.level, message)) << c.asset;
+    }
   }
 }
 
@@ -147,12 +182,25 @@ TEST_F(GameDataComponentTest, DefaultDictionaryGoesThroughTheXmlParser) {
   EXPECT_EQ(log_.Count(LogLevel::Warning), 0u);
 }
 
-TEST_F(GameDataComponentTest, MissingDictionaryIsReportedAndAddsNothing) {
-  for (const char* asset : {"", "None.xml"}) {
+TEST_F(GameDataComponentTest, MissingOrUnreadableDictionaryIsReportedWithWhyAndAddsNothing) {
+  resource_->SetMaxAssetBytes(64);
+  WritePackaged("Huge.xml", std::string(65, ' '));
+  struct Case {
+    const char* asset;
+    LogLevel level;
+    const char* message;
+  };
+  for (const Case& c :
+       {Case{"", LogLevel::Info, "Default dictionary can not be found or empty. No asset is set."},
+        Case{"None.xml", LogLevel::Info,
+             "Default dictionary can not be found or empty. Asset 'None.xml' does not exist."},
+        Case{"Huge.xml", LogLevel::Warning,
+             "Parse default dictionary failure. Asset 'Huge.xml' is 65 bytes, more than the "
+             "limit of 64 bytes."}}) {
     log_.Clear();
-    gameData_->mDefaultDictionaryTextAsset = asset;
+    gameData_->mDefaultDictionaryTextAsset = c.asset;
     gameData_->InitDefaultDictionary();
-    EXPECT_TRUE(log_.Has(LogLevel::Info, "Default dictionary can not be found or empty."));
+    EXPECT_TRUE(log_.Has(c.level, c.message)) << c.asset;
   }
   EXPECT_EQ(localization_->Count(), 0);
 }
@@ -165,7 +213,9 @@ TEST_F(GameDataComponentTest, DuplicateKeyStopsTheDictionaryWithBothWarnings) {
   EXPECT_TRUE(log_.Has(LogLevel::Warning,
                        "Can not add raw string with key 'CancelButton' which may be invalid or "
                        "duplicate."));
-  EXPECT_TRUE(log_.Has(LogLevel::Warning, "Parse default dictionary failure."));
+  EXPECT_TRUE(log_.Has(LogLevel::Warning,
+                       "Parse default dictionary failure. Asset 'Dictionary.xml' was not added in "
+                       "full."));
   EXPECT_EQ(localization_->GetString("ConfirmButton"), "OK");  // added before the duplicate
   EXPECT_EQ(localization_->GetString("CancelButton"), "Already here");
 }

@@ -70,7 +70,7 @@ class UiFixture : public ::testing::Test {
     base_ = framework.AddComponent<framework::BaseComponent>();
     localization_ = framework.AddComponent<framework::LocalizationComponent>();
     localization_->SetLanguage(framework::Language::English);
-    framework.AddComponent<framework::ResourceComponent>();
+    resource_ = framework.AddComponent<framework::ResourceComponent>();
     auto& host = engine_.GetScene().CreateGameObject("Ruvo");
     gameData_ = host.AddComponent<Ruvo::GameDataComponent>();
   }
@@ -99,6 +99,7 @@ class UiFixture : public ::testing::Test {
   engine::Engine engine_;
   framework::BaseComponent* base_ = nullptr;
   framework::LocalizationComponent* localization_ = nullptr;
+  framework::ResourceComponent* resource_ = nullptr;
   Ruvo::GameDataComponent* gameData_ = nullptr;
 };
 

@@ -85,6 +85,7 @@ void Canvas::LateUpdate() { UpdateRootRect(); }
 void Canvas::Register(ComponentRegistry& registry) {
   registry.Add(
       ComponentTypeBuilder<Canvas>("Canvas")
+          .OnePerObject()
           .EnumField("renderMode", &Canvas::GetRenderMode, &Canvas::SetRenderMode,
                      {{"ScreenSpaceOverlay", RenderMode::ScreenSpaceOverlay},
                       {"ScreenSpaceCamera", RenderMode::ScreenSpaceCamera},
