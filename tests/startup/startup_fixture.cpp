@@ -123,8 +123,10 @@ bind::LuaValue StartupFixture::Run(const std::string& code) {
 }
 
 void StartupFixture::Stop() {
+  if (engine_) teardown_.Begin();
   engine_.reset();
   Ruvo::Game::ResetRegistry();
+  teardown_.End();
 }
 
 }  // namespace ruvo::testing
