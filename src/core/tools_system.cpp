@@ -166,8 +166,9 @@ void Tools::GetIpAddress(const std::string& host, IpAddressCallback callback, Wo
   PendingLookups& pending = Pending();
   const std::uint64_t id = pending.nextId++;
   pending.callbacks.emplace(id, std::move(callback));
-  const bool posted = pool.TryPost(
-      [id, host, weakQueue = std::weak_ptr<MainThreadQueue>(queue)] { Resolve(id, host, weakQueue); });
+  const bool posted = pool.TryPost([id, host, weakQueue = std::weak_ptr<MainThreadQueue>(queue)] {
+    Resolve(id, host, weakQueue);
+  });
   if (posted) return;
   // Refused like a lookup that failed: the callback is dropped here, on the main thread, once
   // the map is done with it (its destructor may start another lookup).

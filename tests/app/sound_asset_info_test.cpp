@@ -77,7 +77,8 @@ class SoundAssetResolverTest : public ::testing::Test {
   SoundAssetResolverTest() {
     engine_->GetApplication().SetStreamingAssetsPath(packaged_.Path().string());
     engine_->GetApplication().SetPersistentDataPath(persistent_.Path().string());
-    resource_ = engine_->GetScene().CreateGameObject("Framework")
+    resource_ = engine_->GetScene()
+                    .CreateGameObject("Framework")
                     .AddComponent<framework::ResourceComponent>();
     resource_->SetEditorResourceMode(true);
   }

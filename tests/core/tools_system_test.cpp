@@ -16,10 +16,10 @@
 #include "engine/engine.h"
 #include "engine/game_object.h"
 #include "framework/log/log.h"
+#include "framework/network/name_lookup_component.h"
 #include "framework/thread/main_thread_queue.h"
 #include "framework/thread/main_thread_queue_component.h"
 #include "framework/thread/worker_pool.h"
-#include "framework/network/name_lookup_component.h"
 #include "support/temp_folder.h"
 
 namespace Ruvo {
