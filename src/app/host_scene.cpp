@@ -10,6 +10,7 @@
 #include "framework/event/event_component.h"
 #include "framework/localization/localization_component.h"
 #include "framework/thread/main_thread_queue_component.h"
+#include "framework/network/name_lookup_component.h"
 #include "framework/network/network_component.h"
 #include "framework/procedure/procedure_component.h"
 #include "framework/resource/resource_component.h"
@@ -55,6 +56,7 @@ void BuildHostScene(engine::Engine& engine, const HostOptions& options) {
   framework.AddComponent<framework::BaseComponent>()->SetEditorResourceMode(
       options.editorResourceMode);
   framework.AddComponent<framework::MainThreadQueueComponent>();
+  framework.AddComponent<framework::NameLookupComponent>();
   framework.AddComponent<framework::SettingComponent>();
   framework.AddComponent<framework::EventComponent>();
   framework.AddComponent<framework::NetworkComponent>();

@@ -1,8 +1,8 @@
 #pragma once
 // The scripts' utility library: static helpers for text, numbers, time, hashing, bits,
 // conversions, randomness and system facts. Everything runs on the main thread except the name
-// lookup of GetIpAddress, which completes on a worker and reports back through the main-thread
-// queue. Text is UTF-8; where a helper works on the platform's UTF-16 text (hashing, byte
+// lookup of GetIpAddress, which runs on the name lookup service's threads and reports back
+// through the main-thread queue. Text is UTF-8; where a helper works on the platform's UTF-16 text (hashing, byte
 // arrays) it encodes UTF-16 little-endian first.
 //
 // The generic helpers (DictToSplitStr, SplitToDict, Split, GetRandomItemFromList,
@@ -31,6 +31,7 @@
 
 namespace ruvo::framework {
 class MainThreadQueue;
+class WorkerPool;
 }
 
 namespace Ruvo {
@@ -213,13 +214,15 @@ class Tools {
 
   /// Receives the address found by GetIpAddress, or none when the host has no address.
   using IpAddressCallback = std::function<void(const std::optional<std::string>& address)>;
-  /// Calls `callback` at once with an IP address literal; otherwise looks `host` up on a worker
-  /// and calls `callback` on the main thread, through the queue of the framework's
-  /// MainThreadQueueComponent (InvalidOperationError when there is none). A failed lookup
-  /// logs a warning and calls nothing.
+  /// Calls `callback` at once with an IP address literal; otherwise looks `host` up on the
+  /// threads of the framework's NameLookupComponent and calls `callback` on the main thread,
+  /// through the queue of its MainThreadQueueComponent (InvalidOperationError when either
+  /// service is missing). A failed lookup, and one refused because the service's queue is full
+  /// or the service has shut down, logs a warning and calls nothing.
   static void GetIpAddress(const std::string& host, IpAddressCallback callback);
-  /// As above, delivering through `queue`.
+  /// As above, running the lookup on `pool` and delivering through `queue`.
   static void GetIpAddress(const std::string& host, IpAddressCallback callback,
+                           ruvo::framework::WorkerPool& pool,
                            std::shared_ptr<ruvo::framework::MainThreadQueue> queue);
   /// The first IPv4 address of the entry's address list, or none.
   static std::optional<std::string> GetIpAddressFromIpHostEntry(const IpHostEntry& entry);

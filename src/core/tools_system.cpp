@@ -1,9 +1,10 @@
 // System and network helpers of Tools.
 //
 // GetIpAddress keeps every callback on the main thread: a callback may hold a script function,
-// which must never be copied, called or destroyed on a worker. The worker gets only an id and
-// the host name; it posts the id and the result back, and the main thread looks the callback
-// up, removes it and calls it.
+// which must never be copied, called or destroyed on a worker. The lookup job gets only an id
+// and the host name; it posts the id and the result back, and the main thread looks the
+// callback up, removes it and calls it. Jobs run on the name lookup service's bounded pool,
+// which joins them when the service is destroyed, so none is left running at exit.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netdb.h>
@@ -13,21 +14,23 @@
 #include <cerrno>
 #include <random>
 #include <system_error>
-#include <thread>
 #include <unordered_map>
 
 #include "core/tools.h"
 #include "engine/application.h"
 #include "engine/engine.h"
+#include "framework/network/name_lookup_component.h"
+#include "framework/service/service_list.h"
 #include "framework/thread/main_thread_queue.h"
 #include "framework/thread/main_thread_queue_component.h"
-#include "framework/service/service_list.h"
+#include "framework/thread/worker_pool.h"
 
 namespace Ruvo {
 namespace {
 
 using ruvo::framework::Log;
 using ruvo::framework::MainThreadQueue;
+using ruvo::framework::WorkerPool;
 
 // Callbacks of lookups in flight, by id. Main thread only.
 struct PendingLookups {
@@ -64,7 +67,7 @@ void Deliver(std::uint64_t id, bool succeeded, const std::optional<std::string>&
   if (succeeded) callback(address);
 }
 
-// Runs on the worker: resolves `host` and posts the outcome. The queue is held weakly so a
+// Runs on a lookup thread: resolves `host` and posts the outcome. The queue is held weakly so a
 // late worker never keeps it (and the callbacks others posted to it) alive.
 void Resolve(std::uint64_t id, const std::string& host, std::weak_ptr<MainThreadQueue> weakQueue) {
   addrinfo hints{};
@@ -138,15 +141,21 @@ void Tools::GetIpAddress(const std::string& host, IpAddressCallback callback) {
     callback(literal);
     return;
   }
-  auto* service = ruvo::framework::ServiceList::Get<ruvo::framework::MainThreadQueueComponent>();
-  if (service == nullptr) {
+  using ruvo::framework::ServiceList;
+  auto* queueService = ServiceList::Get<ruvo::framework::MainThreadQueueComponent>();
+  if (queueService == nullptr) {
     throw ruvo::InvalidOperationError(
         "GetIpAddress: there is no main-thread queue service to deliver the address");
   }
-  GetIpAddress(host, std::move(callback), service->Queue());
+  auto* lookupService = ServiceList::Get<ruvo::framework::NameLookupComponent>();
+  if (lookupService == nullptr) {
+    throw ruvo::InvalidOperationError(
+        "GetIpAddress: there is no name lookup service to run the lookup");
+  }
+  GetIpAddress(host, std::move(callback), lookupService->Pool(), queueService->Queue());
 }
 
-void Tools::GetIpAddress(const std::string& host, IpAddressCallback callback,
+void Tools::GetIpAddress(const std::string& host, IpAddressCallback callback, WorkerPool& pool,
                          std::shared_ptr<MainThreadQueue> queue) {
   if (!callback) throw ruvo::NullReferenceError("GetIpAddress: the callback is missing");
   if (const std::optional<std::string> literal = AddressLiteral(host)) {
@@ -157,12 +166,17 @@ void Tools::GetIpAddress(const std::string& host, IpAddressCallback callback,
   PendingLookups& pending = Pending();
   const std::uint64_t id = pending.nextId++;
   pending.callbacks.emplace(id, std::move(callback));
-  try {
-    std::thread(Resolve, id, host, std::weak_ptr<MainThreadQueue>(queue)).detach();
-  } catch (const std::system_error& e) {
-    pending.callbacks.erase(id);
-    Log::Warning("GetIpAddress: the lookup of '{0}' failed: {1}", host, e.what());
-  }
+  const bool posted = pool.TryPost([id, host, weakQueue = std::weak_ptr<MainThreadQueue>(queue)] {
+    Resolve(id, host, weakQueue);
+  });
+  if (posted) return;
+  // Refused like a lookup that failed: the callback is dropped here, on the main thread, once
+  // the map is done with it (its destructor may start another lookup).
+  auto dropped = pending.callbacks.extract(id);
+  const std::string reason =
+      pool.Stopped() ? std::string("the name lookup service has shut down")
+                     : Log::Format("the lookup queue is full ({0} waiting)", pool.MaxQueued());
+  Log::Warning("GetIpAddress: the lookup of '{0}' failed: {1}", host, reason);
 }
 
 std::optional<std::string> Tools::GetIpAddressFromIpHostEntry(const IpHostEntry& entry) {

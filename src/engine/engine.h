@@ -33,7 +33,7 @@ class Engine {
   Engine();
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
-  /// Destroys every object (OnDisable and OnDestroy run).
+  /// Destroys every object in reverse order of creation (OnDisable and OnDestroy run).
   ~Engine();
 
   Scene& GetScene() { return *scene_; }

@@ -147,7 +147,7 @@ void Scene::DestroyComponent(Component& c) {
   engine_->GetFrameLoop().Reconcile(c);
 }
 
-void Scene::DestroyGameObjectNow(GameObject& go) {
+void Scene::DestroyGameObjectNow(GameObject& go, bool teardown) {
   if (go.destroying_) return;
   LifeRef life = go.Life();
   // Freeze the subtree first: it reads inactive and refuses new components and children, so
@@ -156,6 +156,7 @@ void Scene::DestroyGameObjectNow(GameObject& go) {
   CollectSubtree(go, subtree);
   for (GameObject* g : subtree) g->destroying_ = true;
   std::vector<LiveComponent> components = ComponentsOf(subtree);
+  if (teardown) std::reverse(components.begin(), components.end());
   FrameLoop& loop = engine_->GetFrameLoop();
   for (LiveComponent& e : components) {
     if (e.life.Alive()) loop.Reconcile(*e.component);  // OnDisable
@@ -222,7 +223,7 @@ void Scene::DestroyAll() {
   tearing_down_ = true;
   while (!roots_.empty()) {
     std::size_t before = roots_.size();
-    DestroyGameObjectNow(roots_.front()->GetGameObject());
+    DestroyGameObjectNow(roots_.back()->GetGameObject(), true);
     if (roots_.size() >= before) break;  // cannot happen: no object can be created now
   }
   pending_destroy_.clear();

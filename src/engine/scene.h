@@ -1,7 +1,14 @@
 #pragma once
 // The set of live game objects of one engine. The scene owns every object (uniquely); the
 // hierarchy links them by raw pointers. Destruction requested with Destroy waits for the end
-// of the frame; DestroyImmediate tears the subtree down at once.
+// of the frame; DestroyImmediate tears the subtree down at once, parents before children and
+// each object's components in the order added (OnDisable for all, then OnDestroy for all).
+//
+// Tearing the whole scene down (the engine's destruction) runs in reverse order of creation:
+// the roots from the last to the first, and within each subtree everything above reversed
+// (children before parents, an object's last component first). What was created later may
+// use what was created before it until its own OnDestroy, so services created first (the main
+// thread queue, the event pool) outlive the services and objects built on them.
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -67,13 +74,14 @@ class Scene {
 
   void DestroyGameObject(GameObject& go);
   void DestroyComponent(Component& c);
-  void DestroyGameObjectNow(GameObject& go);
+  // `teardown`: the subtree's components in reverse order (see the header comment).
+  void DestroyGameObjectNow(GameObject& go, bool teardown = false);
   void DestroyComponentNow(Component& c);
   // Frees the object and its descendants (callbacks already ran).
   void FreeSubtree(GameObject& go);
   // Runs the end-of-frame destruction of everything marked so far.
   void FlushDestroyed();
-  // Tears down every object (OnDisable and OnDestroy run).
+  // Tears down every object in reverse order of creation (OnDisable and OnDestroy run).
   void DestroyAll();
   // Runs OnEnable/OnDisable/Awake as due for every component of the subtree.
   void RefreshSubtree(GameObject& root);

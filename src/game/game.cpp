@@ -22,7 +22,7 @@ template <class T>
 void Lookup(RegistrySlot<T>& slot) {
   T* service = ruvo::framework::ServiceList::Get<T>();
   slot.service = service;
-  slot.life = service ? service->Life() : ruvo::LifeRef();
+  slot.life = service ? service->ServiceLife() : ruvo::LifeRef();
 }
 
 }  // namespace

@@ -41,7 +41,8 @@ class TimerComponent;
 class EffectComponent;
 class GameDataComponent;
 
-/// One entry of the registry. It never dangles: once its service is destroyed it reads as null.
+/// One entry of the registry. It never dangles: from the moment its service is destroyed (its
+/// OnDestroy, not the later freeing of its object) it reads as null.
 template <class T>
 struct RegistrySlot {
   T* service = nullptr;

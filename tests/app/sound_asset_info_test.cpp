@@ -4,8 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
+
+#include "common/errors.h"
+#include "engine/engine.h"
+#include "engine/game_object.h"
+#include "framework/resource/resource_component.h"
+#include "support/temp_folder.h"
 
 namespace ruvo::app {
 namespace {
@@ -51,6 +59,66 @@ TEST(WaveLengthSecondsTest, ReadsTheDataChunkAgainstTheByteRate) {
     if (got) {
       EXPECT_FLOAT_EQ(*got, *c.seconds) << c.what;
     }
+  }
+}
+
+TEST(WaveLengthSecondsTest, AFileIsReadAsItsBytesAre) {
+  testing::TempFolder dir("wave");
+  const std::string cut = Wave(Fmt(8000) + "data" + U32(80000) + std::string(4000, '\x80'));
+  std::ofstream(dir / "cut.wav", std::ios::binary) << cut;
+  std::ofstream(dir / "bad.wav", std::ios::binary) << "RIFF";
+  EXPECT_EQ(WaveFileLengthSeconds(dir / "cut.wav"), WaveLengthSeconds(cut));
+  EXPECT_EQ(WaveFileLengthSeconds(dir / "bad.wav"), std::nullopt);
+  EXPECT_EQ(WaveFileLengthSeconds(dir / "missing.wav"), std::nullopt);
+}
+
+class SoundAssetResolverTest : public ::testing::Test {
+ protected:
+  SoundAssetResolverTest() {
+    engine_->GetApplication().SetStreamingAssetsPath(packaged_.Path().string());
+    engine_->GetApplication().SetPersistentDataPath(persistent_.Path().string());
+    resource_ = engine_->GetScene()
+                    .CreateGameObject("Framework")
+                    .AddComponent<framework::ResourceComponent>();
+    resource_->SetEditorResourceMode(true);
+  }
+  void WriteSound(const std::string& name, std::uint32_t byteRate) {
+    std::ofstream(packaged_ / name, std::ios::binary)
+        << Wave(Fmt(byteRate) + "data" + U32(8000) + std::string(8000, '\x80'));
+  }
+
+  testing::TempFolder packaged_{"sound-packaged"};
+  testing::TempFolder persistent_{"sound-persistent"};
+  std::unique_ptr<engine::Engine> engine_ = std::make_unique<engine::Engine>();
+  framework::ResourceComponent* resource_ = nullptr;
+};
+
+TEST_F(SoundAssetResolverTest, ReadsALengthOncePerAssetAndTellsMissingOnesApart) {
+  auto resolve = MakeSoundAssetResolver(*resource_);
+  WriteSound("hit.wav", 8000);
+  WriteSound("miss.WAV", 4000);
+  std::ofstream(packaged_ / "theme.ogg") << "not read";
+  EXPECT_EQ(resolve("hit.wav").lengthSeconds, 1.0f);
+  EXPECT_EQ(resolve("miss.WAV").lengthSeconds, 2.0f);
+  const framework::SoundAssetInfo ogg = resolve("theme.ogg");
+  EXPECT_TRUE(ogg.exists);
+  EXPECT_EQ(ogg.lengthSeconds, std::nullopt);  // plays until stopped
+  EXPECT_FALSE(resolve("none.wav").exists);
+  // The header was read on the first play: a later change of the file is not read again.
+  WriteSound("hit.wav", 2000);
+  EXPECT_EQ(resolve("hit.wav").lengthSeconds, 1.0f);
+}
+
+TEST_F(SoundAssetResolverTest, ResolvingAfterTheResourceManagerIsGoneIsAClearError) {
+  auto resolve = MakeSoundAssetResolver(*resource_);
+  WriteSound("hit.wav", 8000);
+  EXPECT_TRUE(resolve("hit.wav").exists);
+  engine_.reset();
+  try {
+    resolve("hit.wav");
+    ADD_FAILURE() << "resolved through a destroyed resource manager";
+  } catch (const InvalidOperationError& e) {
+    EXPECT_STREQ(e.what(), "the resource manager is destroyed");
   }
 }
 

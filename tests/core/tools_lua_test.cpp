@@ -12,6 +12,7 @@
 #include "core/tools.h"
 #include "engine/engine.h"
 #include "engine/game_object.h"
+#include "framework/network/name_lookup_component.h"
 #include "framework/thread/main_thread_queue_component.h"
 #include "script/bind/bind.h"
 
@@ -23,9 +24,9 @@ namespace bind = ruvo::bind;
 class ToolsLuaTest : public ::testing::Test {
  protected:
   ToolsLuaTest() {
-    engine.GetScene()
-        .CreateGameObject("Framework")
-        .AddComponent<ruvo::framework::MainThreadQueueComponent>();
+    auto& framework = engine.GetScene().CreateGameObject("Framework");
+    framework.AddComponent<ruvo::framework::MainThreadQueueComponent>();
+    framework.AddComponent<ruvo::framework::NameLookupComponent>();
     BindTools(env);
   }
   ~ToolsLuaTest() override { Tools::CancelIpAddressLookups(); }

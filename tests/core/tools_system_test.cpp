@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,8 +16,10 @@
 #include "engine/engine.h"
 #include "engine/game_object.h"
 #include "framework/log/log.h"
+#include "framework/network/name_lookup_component.h"
 #include "framework/thread/main_thread_queue.h"
 #include "framework/thread/main_thread_queue_component.h"
+#include "framework/thread/worker_pool.h"
 #include "support/temp_folder.h"
 
 namespace Ruvo {
@@ -25,6 +28,7 @@ namespace {
 using ruvo::framework::LogCapture;
 using ruvo::framework::LogLevel;
 using ruvo::framework::MainThreadQueue;
+using ruvo::framework::WorkerPool;
 using Address = std::optional<std::string>;
 
 // Drains `queue` until `done` holds; false if it does not within a generous bound, so a
@@ -43,6 +47,7 @@ class ToolsIpAddress : public ::testing::Test {
  protected:
   void TearDown() override { Tools::CancelIpAddressLookups(); }
   std::shared_ptr<MainThreadQueue> queue_ = std::make_shared<MainThreadQueue>();
+  WorkerPool pool_{2, 8};  // joined before the queue goes
 };
 
 TEST_F(ToolsIpAddress, LiteralsAreDeliveredAtOnce) {
@@ -55,7 +60,7 @@ TEST_F(ToolsIpAddress, LiteralsAreDeliveredAtOnce) {
   for (const auto& [host, address] : cases) {
     std::vector<Address> got;
     Tools::GetIpAddress(
-        host, [&got](const Address& a) { got.push_back(a); }, queue_);
+        host, [&got](const Address& a) { got.push_back(a); }, pool_, queue_);
     EXPECT_EQ(got, std::vector<Address>{address}) << host;
   }
   EXPECT_EQ(queue_->PendingCount(), 0u);
@@ -79,7 +84,7 @@ TEST_F(ToolsIpAddress, NamesResolveOffTheMainThreadAndReportOnIt) {
           got.push_back(a);
           calledOn = std::this_thread::get_id();
         },
-        queue_);
+        pool_, queue_);
   }
   EXPECT_TRUE(got.empty());  // nothing before the main thread drains
   ASSERT_TRUE(DrainUntil(*queue_, [&] { return Tools::PendingIpAddressLookups() == 0; }));
@@ -94,7 +99,7 @@ TEST_F(ToolsIpAddress, AFailedLookupWarnsAndCallsNothing) {
   LogCapture log;
   bool called = false;
   Tools::GetIpAddress(
-      "no-such-host.ruvo.invalid", [&called](const Address&) { called = true; }, queue_);
+      "no-such-host.ruvo.invalid", [&called](const Address&) { called = true; }, pool_, queue_);
   ASSERT_TRUE(DrainUntil(*queue_, [] { return Tools::PendingIpAddressLookups() == 0; }));
   EXPECT_FALSE(called);
   EXPECT_TRUE(log.Contains(LogLevel::Warning, "no-such-host.ruvo.invalid"));
@@ -103,7 +108,7 @@ TEST_F(ToolsIpAddress, AFailedLookupWarnsAndCallsNothing) {
 TEST_F(ToolsIpAddress, CancelledLookupsCallNothing) {
   bool called = false;
   Tools::GetIpAddress(
-      "localhost", [&called](const Address&) { called = true; }, queue_);
+      "localhost", [&called](const Address&) { called = true; }, pool_, queue_);
   EXPECT_EQ(Tools::PendingIpAddressLookups(), 1u);
   Tools::CancelIpAddressLookups();
   EXPECT_EQ(Tools::PendingIpAddressLookups(), 0u);
@@ -124,9 +129,10 @@ TEST_F(ToolsIpAddress, DeliversThroughTheQueueServiceWhenNoQueueIsGiven) {
   EXPECT_EQ(literal, "127.0.0.1");  // a literal needs no queue
 
   ruvo::engine::Engine engine;
-  engine.GetScene()
-      .CreateGameObject("Framework")
-      .AddComponent<ruvo::framework::MainThreadQueueComponent>();
+  auto& framework = engine.GetScene().CreateGameObject("Framework");
+  framework.AddComponent<ruvo::framework::MainThreadQueueComponent>();
+  EXPECT_THROW(Tools::GetIpAddress("localhost", noop), ruvo::InvalidOperationError);  // no pool
+  framework.AddComponent<ruvo::framework::NameLookupComponent>();
   std::vector<Address> got;
   Tools::GetIpAddress("localhost", [&got](const Address& a) { got.push_back(a); });
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -137,9 +143,45 @@ TEST_F(ToolsIpAddress, DeliversThroughTheQueueServiceWhenNoQueueIsGiven) {
   ASSERT_EQ(got.size(), 1u);
   EXPECT_TRUE(got[0].has_value());
 
-  EXPECT_THROW(Tools::GetIpAddress("localhost", Tools::IpAddressCallback{}, queue_),
+  EXPECT_THROW(Tools::GetIpAddress("localhost", Tools::IpAddressCallback{}, pool_, queue_),
                ruvo::NullReferenceError);
-  EXPECT_THROW(Tools::GetIpAddress("localhost", noop, nullptr), ruvo::NullReferenceError);
+  EXPECT_THROW(Tools::GetIpAddress("localhost", noop, pool_, nullptr), ruvo::NullReferenceError);
+}
+
+TEST_F(ToolsIpAddress, ALookupPastTheBoundOrAfterShutdownFailsLikeAFailedOne) {
+  // One thread held busy and a queue of one: the second name waits, the third is refused.
+  WorkerPool pool(1, 1);
+  std::promise<void> started, release;
+  std::shared_future<void> released = release.get_future().share();
+  ASSERT_TRUE(pool.TryPost([&started, released] {
+    started.set_value();
+    released.wait_for(std::chrono::seconds(30));
+  }));
+  ASSERT_EQ(started.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
+  LogCapture log;
+  std::vector<std::string> called;
+  Tools::GetIpAddress(
+      "localhost", [&called](const Address&) { called.push_back("waiting"); }, pool, queue_);
+  Tools::GetIpAddress(
+      "refused.ruvo.invalid", [&called](const Address&) { called.push_back("refused"); }, pool,
+      queue_);
+  EXPECT_EQ(Tools::PendingIpAddressLookups(), 1u);
+  EXPECT_TRUE(log.Has(LogLevel::Warning,
+                      "GetIpAddress: the lookup of 'refused.ruvo.invalid' failed: the lookup "
+                      "queue is full (1 waiting)"));
+  release.set_value();
+  ASSERT_TRUE(DrainUntil(*queue_, [] { return Tools::PendingIpAddressLookups() == 0; }));
+  EXPECT_EQ(called, std::vector<std::string>{"waiting"});
+
+  pool.Stop();
+  Tools::GetIpAddress(
+      "late.ruvo.invalid", [&called](const Address&) { called.push_back("late"); }, pool, queue_);
+  EXPECT_EQ(Tools::PendingIpAddressLookups(), 0u);
+  EXPECT_TRUE(log.Has(LogLevel::Warning,
+                      "GetIpAddress: the lookup of 'late.ruvo.invalid' failed: the name lookup "
+                      "service has shut down"));
+  EXPECT_EQ(log.Count(LogLevel::Error), 0u);
+  EXPECT_EQ(called, std::vector<std::string>{"waiting"});
 }
 
 TEST(ToolsSystem, GetIpAddressFromIpHostEntryTakesTheFirstIpv4) {

@@ -367,5 +367,28 @@ TEST(EngineTeardown, DestroyingTheEngineRunsDisableAndDestroy) {
                                "p.OnDisable", "p.OnDestroy"));
 }
 
+TEST(EngineTeardown, RunsInReverseOrderOfCreation) {
+  // What was created later may rely on what was created before it until its own OnDestroy.
+  Log log;
+  {
+    Engine engine;
+    Scene& scene = engine.GetScene();
+    GameObject& first = scene.CreateGameObject("first");
+    first.AddComponent<Probe>(log, "f1");
+    first.AddComponent<Probe>(log, "f2");
+    GameObject& child = scene.CreateGameObject("child", &first);
+    child.AddComponent<Probe>(log, "c1");
+    child.AddComponent<Probe>(log, "c2");
+    scene.CreateGameObject("second").AddComponent<Probe>(log, "s");
+    scene.CreateGameObject("grandchild", &child).AddComponent<Probe>(log, "g");
+    engine.Step(0.1f);
+    log.clear();
+  }
+  EXPECT_THAT(log, ElementsAre("s.OnDisable", "s.OnDestroy",  // the later root first
+                               "g.OnDisable", "c2.OnDisable", "c1.OnDisable", "f2.OnDisable",
+                               "f1.OnDisable", "g.OnDestroy", "c2.OnDestroy", "c1.OnDestroy",
+                               "f2.OnDestroy", "f1.OnDestroy"));
+}
+
 }  // namespace
 }  // namespace ruvo::engine

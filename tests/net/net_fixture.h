@@ -22,6 +22,7 @@
 #include "net/loopback_server.h"
 #include "net/network_channel_helper.h"
 #include "net/udp_network_channel.h"
+#include "support/teardown_check.h"
 
 namespace ruvo::testing {
 
@@ -78,7 +79,9 @@ class NetFixture : public ::testing::Test {
     go.AddComponent<Ruvo::Game>();
     engine_.Step(kStep);
   }
-  ~NetFixture() override { Ruvo::Game::ResetRegistry(); }
+  // The engine member is destroyed after this body: the check and the registry reset below run
+  // once it is gone, so the channels shut down with the registry as the host leaves it.
+  ~NetFixture() override { teardown_.Begin(); }
 
   static constexpr float kStep = 1.0f / 60.0f;
 
@@ -99,10 +102,16 @@ class NetFixture : public ::testing::Test {
     for (int i = 0; i < frames; ++i) engine_.Step(seconds);
   }
 
+  struct RegistryReset {
+    ~RegistryReset() { Ruvo::Game::ResetRegistry(); }
+  };
+
   framework::LogCapture log_;
+  TeardownLogCheck teardown_{log_};
+  RegistryReset registryReset_;
+  std::vector<std::string> errors_;  // outlives the engine, whose error handler fills it
   ReceiveRecorder recorder_;  // declared before the engine, whose event pool calls it
   engine::Engine engine_;
-  std::vector<std::string> errors_;
   framework::EventComponent* events_ = nullptr;
   framework::NetworkComponent* network_ = nullptr;
 };

@@ -4,6 +4,8 @@
 #include <sstream>
 
 #include "game/game.h"
+#include "engine/game_object.h"
+#include "framework/event/event_component.h"
 #include "framework/service/base_component.h"
 #include "framework/setting/setting_component.h"
 #include "support/host_fixture.h"
@@ -101,6 +103,29 @@ TEST_F(GameTest, SaveFileStaysInsideThePersistentFolder) {
   }
   EXPECT_FALSE(std::filesystem::exists(persistent_.Path().parent_path() / "escape.txt"));
   EXPECT_FALSE(std::filesystem::exists("/tmp/ruvo-escape.txt"));
+}
+
+TEST(GameRegistry, AnEntryReadsNullFromTheMomentItsServiceIsDestroyed) {
+  // The watcher is created before the pool, so teardown destroys it after the pool but before
+  // the object holding both is freed: the entry must not hand out the destroyed pool.
+  struct Watcher : engine::Component {
+    explicit Watcher(bool& sawPool) : sawPool(sawPool) {}
+    bool& sawPool;
+    void OnDestroy() override { sawPool = Ruvo::Game::Event() != nullptr; }
+  };
+  bool sawPool = true;
+  {
+    engine::Engine engine;
+    auto& go = engine.GetScene().CreateGameObject("Framework");
+    go.AddComponent<Watcher>(sawPool);
+    auto* pool = go.AddComponent<framework::EventComponent>();
+    go.AddComponent<Ruvo::Game>();
+    engine.Step(engine.GetTime().FixedDeltaTime());
+    EXPECT_EQ(Ruvo::Game::Event(), pool);
+  }
+  EXPECT_FALSE(sawPool);
+  EXPECT_EQ(Ruvo::Game::Event(), nullptr);
+  Ruvo::Game::ResetRegistry();
 }
 
 }  // namespace

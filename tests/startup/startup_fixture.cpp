@@ -15,6 +15,7 @@
 #include "framework/service/base_component.h"
 #include "framework/event/event_component.h"
 #include "framework/localization/localization_component.h"
+#include "framework/network/name_lookup_component.h"
 #include "framework/thread/main_thread_queue_component.h"
 #include "framework/procedure/procedure_component.h"
 #include "framework/resource/resource_component.h"
@@ -75,6 +76,7 @@ void StartupFixture::Build(const StartupOptions& options) {
   base->SetEditorResourceMode(options.editorResourceMode);
   base->SetEditorLanguage(options.editorLanguage);
   fw.AddComponent<framework::MainThreadQueueComponent>();
+  fw.AddComponent<framework::NameLookupComponent>();
   fw.AddComponent<framework::SettingComponent>();
   fw.AddComponent<framework::EventComponent>();
   fw.AddComponent<framework::LocalizationComponent>();
@@ -123,8 +125,10 @@ bind::LuaValue StartupFixture::Run(const std::string& code) {
 }
 
 void StartupFixture::Stop() {
+  if (engine_) teardown_.Begin();
   engine_.reset();
   Ruvo::Game::ResetRegistry();
+  teardown_.End();
 }
 
 }  // namespace ruvo::testing

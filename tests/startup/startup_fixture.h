@@ -16,6 +16,7 @@
 #include "framework/resource/resource_mode.h"
 #include "script/bind/lua_value.h"
 #include "startup/launch_forms.h"
+#include "support/teardown_check.h"
 #include "support/temp_folder.h"
 
 namespace ruvo::testing {
@@ -54,12 +55,14 @@ class StartupFixture : public ::testing::Test {
   std::string Current() const;
   /// Runs script text and returns its first result.
   bind::LuaValue Run(const std::string& code);
-  /// Destroys the engine and empties the registry.
+  /// Destroys the engine and empties the registry; fails the test when anything is logged at
+  /// error level meanwhile.
   void Stop();
 
   TempFolder packaged_{"st-packaged"};
   TempFolder persistent_{"st-persistent"};
   framework::LogCapture log_;
+  TeardownLogCheck teardown_{log_};
   std::shared_ptr<FormCalls> forms_ = std::make_shared<FormCalls>();
   std::unique_ptr<engine::Engine> engine_;
 

@@ -25,8 +25,10 @@ void HostFixture::Frames(int frames, float seconds) {
 }
 
 void HostFixture::StopHost() {
+  if (engine_) teardown_.Begin();
   engine_.reset();
   Ruvo::Game::ResetRegistry();
+  teardown_.End();
 }
 
 void HostFixture::WriteFile(const std::filesystem::path& path, const Bytes& bytes) {

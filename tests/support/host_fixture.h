@@ -12,6 +12,7 @@
 #include "framework/log/log.h"
 #include "script/bind/lua_value.h"
 #include "script/lua_component.h"
+#include "support/teardown_check.h"
 #include "support/temp_folder.h"
 
 namespace ruvo::testing {
@@ -27,7 +28,8 @@ class HostFixture : public ::testing::Test {
   void StartHost(bool editorResourceMode = false);
   /// Runs `frames` frames of `seconds` each (default: the fixed step).
   void Frames(int frames, float seconds = 0);
-  /// Destroys the engine (services are destroyed, the script environment disposed).
+  /// Destroys the engine (services are destroyed, the script environment disposed); fails the
+  /// test when anything is logged at error level meanwhile.
   void StopHost();
 
   /// Writes a file below the packaged or the persistent folder, creating folders.
@@ -49,6 +51,7 @@ class HostFixture : public ::testing::Test {
   TempFolder packaged_{"packaged"};
   TempFolder persistent_{"persistent"};
   framework::LogCapture log_;
+  TeardownLogCheck teardown_{log_};
   std::unique_ptr<engine::Engine> engine_;
 };
 

@@ -14,6 +14,7 @@
 #include "framework/localization/localization_component.h"
 #include "framework/log/log.h"
 #include "framework/resource/resource_component.h"
+#include "support/teardown_check.h"
 #include "support/temp_folder.h"
 #include "ui/game_data_component.h"
 #include "ui/xml_localization_helper.h"
@@ -74,6 +75,8 @@ class UiFixture : public ::testing::Test {
     auto& host = engine_.GetScene().CreateGameObject("Ruvo");
     gameData_ = host.AddComponent<Ruvo::GameDataComponent>();
   }
+  // The engine member is destroyed after this body; the check ends once it is gone.
+  ~UiFixture() override { teardown_.Begin(); }
 
   /// Writes `content` to the packaged asset `name`.
   void WritePackaged(const std::string& name, const std::string& content) {
@@ -94,6 +97,7 @@ class UiFixture : public ::testing::Test {
   }
 
   framework::LogCapture log_;
+  TeardownLogCheck teardown_{log_};
   TempFolder packaged_{"ui-packaged"};
   TempFolder persistent_{"ui-persistent"};
   engine::Engine engine_;

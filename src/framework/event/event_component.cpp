@@ -40,6 +40,11 @@ bool EventComponent::Check(std::int32_t id, const EventHandler& handler) const {
                      [&](const auto& s) { return !s->removed && s->handler == handler; });
 }
 
+bool EventComponent::ShutDown() const {
+  std::lock_guard lock(mutex_);
+  return closed_;
+}
+
 std::size_t EventComponent::EventCount() const {
   std::lock_guard lock(mutex_);
   return queue_.size();
@@ -56,6 +61,8 @@ void EventComponent::Subscribe(std::int32_t id, EventHandler handler) {
 
 void EventComponent::Unsubscribe(std::int32_t id, const EventHandler& handler) {
   if (!handler) throw NullReferenceError("Event handler is invalid.");
+  // Holders unsubscribe as they shut down, which may be after the pool did.
+  if (ShutDown()) return;
   auto it = handlers_.find(id);
   if (it != handlers_.end()) {
     SubscriptionList& list = it->second;

@@ -44,12 +44,15 @@ class EventComponent : public ServiceComponent {
   bool Check(std::int32_t id, const EventHandler& handler) const;
   /// Number of fired records waiting for delivery. Thread-safe.
   std::size_t EventCount() const;
+  /// True once the pool has shut down (its service was destroyed). Thread-safe.
+  bool ShutDown() const;
 
   /// Subscribes `handler` for `id`. An empty handler is a NullReferenceError; an equal handler
   /// already subscribed for `id` is an InvalidOperationError unless duplicates are allowed.
   void Subscribe(std::int32_t id, EventHandler handler);
   /// Unsubscribes one handler equal to `handler` (the earliest subscribed) from `id`; an
   /// InvalidOperationError when none is subscribed, a NullReferenceError for an empty one.
+  /// Once the pool has shut down it dropped every handler, so this does nothing.
   void Unsubscribe(std::int32_t id, const EventHandler& handler);
 
   /// Queues `args` for the next delivery; false when the pool is shut down (the record is then

@@ -15,10 +15,15 @@ void ServiceComponent::OnDestroy() {
   try {
     OnServiceDestroy();
   } catch (...) {
-    ServiceList::Unregister(this);
+    EndService();
     throw;
   }
+  EndService();
+}
+
+void ServiceComponent::EndService() noexcept {
   ServiceList::Unregister(this);
+  serviceLife_.reset();
 }
 
 }  // namespace ruvo::framework

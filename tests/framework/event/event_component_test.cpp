@@ -282,10 +282,13 @@ TEST_F(EventComponentTest, WorkerThreadsFireAndTheMainThreadDelivers) {
 }
 
 TEST_F(EventComponentTest, ShutdownReleasesPendingRecordsAndRefusesLaterOnes) {
-  pool->Subscribe(id, Recorder());
+  const EventHandler recorder = Recorder();
+  pool->Subscribe(id, recorder);
   pool->Fire(nullptr, Make(1));
   pool->Fire(nullptr, Make(2));
+  EXPECT_FALSE(pool->ShutDown());
   pool->OnServiceDestroy();
+  EXPECT_TRUE(pool->ShutDown());
   EXPECT_EQ(InUse(), inUseBefore);
   EXPECT_EQ(pool->Count(id), 0u);
 
@@ -295,6 +298,10 @@ TEST_F(EventComponentTest, ShutdownReleasesPendingRecordsAndRefusesLaterOnes) {
   EXPECT_EQ(log.Count(LogLevel::Warning), 1u);
   Frame();
   EXPECT_TRUE(seen.empty());
+  // Holders that shut down after the pool unsubscribe what it already dropped: no error.
+  EXPECT_NO_THROW(pool->Unsubscribe(id, recorder));
+  EXPECT_NO_THROW(pool->Unsubscribe(id + 1, recorder));
+  EXPECT_THROW(pool->Unsubscribe(id, EventHandler()), NullReferenceError);
 }
 
 TEST(EventComponentLifetime, DestroyingTheSceneReleasesUndeliveredRecords) {

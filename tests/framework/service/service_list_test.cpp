@@ -86,5 +86,35 @@ TEST(ServiceListTest, ServiceThatNeverWokeIsNotListedAfterItsObjectGoes) {
   EXPECT_EQ(ServiceList::Count(), 0u);
 }
 
+TEST(ServiceListTest, ServiceLifeEndsWhenTheServiceIsDestroyedNotWhenItIsFreed) {
+  // Teardown destroys an object's later components first, so the earlier one runs its
+  // OnDestroy after the service's while the object that holds both is not freed yet.
+  struct Seen {
+    bool serviceAlive = true;
+    bool objectAlive = false;
+  } seen;
+  struct Watcher : engine::Component {
+    explicit Watcher(Seen& s) : seen(s) {}
+    Seen& seen;
+    LifeRef serviceLife;
+    LifeRef objectLife;
+    void OnDestroy() override {
+      seen.serviceAlive = serviceLife.Alive();
+      seen.objectAlive = objectLife.Alive();
+    }
+  };
+  {
+    engine::Engine eng;
+    auto& go = eng.GetScene().CreateGameObject("Framework");
+    auto* watcher = go.AddComponent<Watcher>(seen);
+    auto* sound = go.AddComponent<SoundService>();
+    watcher->serviceLife = sound->ServiceLife();
+    watcher->objectLife = sound->Life();
+    EXPECT_TRUE(watcher->serviceLife.Alive());
+  }
+  EXPECT_FALSE(seen.serviceAlive);
+  EXPECT_TRUE(seen.objectAlive);
+}
+
 }  // namespace
 }  // namespace ruvo::framework
