@@ -21,6 +21,8 @@ int OpenLibraries(lua_State* L) {
   lua_setfield(L, -2, "__mode");
   lua_setmetatable(L, -2);
   EnvState::From(L).cache_ref = luaL_ref(L, LUA_REGISTRYINDEX);
+  lua_newuserdatauv(L, 0, 1);
+  EnvState::From(L).raised_ref = luaL_ref(L, LUA_REGISTRYINDEX);
   return 0;
 }
 

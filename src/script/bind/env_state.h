@@ -62,6 +62,9 @@ class EnvState : public std::enable_shared_from_this<EnvState> {
 
   // Length of the message part of the last error that the message handler decorated.
   std::size_t last_message_len = 0;
+  // Registry reference of a userdata whose user value holds the value that error last raised,
+  // until the failed call takes it (storing it there never allocates).
+  int raised_ref = LUA_NOREF;
 
   // Registry references of internal tables.
   int cache_ref = LUA_NOREF;  // weak-valued identity cache: object pointer -> userdata

@@ -25,7 +25,32 @@ lua_CFunction Member::Entry() const noexcept {
   return overloads.size() == 1 ? overloads.front().single : &OverloadEntry;
 }
 
+bool SelfFits(lua_State* L, const Member& m) noexcept {
+  if (m.kind != MemberKind::kMethod || m.cls == nullptr) return true;
+  const ObjectBox* b = ToBox(L, 1);
+  return b != nullptr && b->cls->Is(m.cls->key);
+}
+
+void AppendBadSelf(const Member& m, std::string& out) {
+  out += "calling ";
+  out += m.name;
+  out += ": self is not a ";
+  out += m.cls != nullptr ? m.cls->name : std::string("bound object");
+  out += " (use ':')";
+}
+
+namespace {
+
+[[noreturn]] void ThrowBadSelf(const Member& m) {
+  std::string msg;
+  AppendBadSelf(m, msg);
+  throw BindingError(msg);
+}
+
+}  // namespace
+
 void ThrowArity(lua_State* L, const Member& m, int nargs) {
+  if (!SelfFits(L, m)) ThrowBadSelf(m);
   const Overload& ov = m.overloads.front();
   std::string msg = m.name + ": expected ";
   if (ov.min_args == ov.max_args) {
@@ -42,6 +67,7 @@ void ThrowArity(lua_State* L, const Member& m, int nargs) {
 namespace {
 
 void ThrowNoOverload(lua_State* L, const Member& m, int nargs) {
+  if (!SelfFits(L, m)) ThrowBadSelf(m);
   std::string msg = m.name + ": no overload takes (";
   for (int i = 0; i < nargs; ++i) {
     if (i > 0) msg += ", ";

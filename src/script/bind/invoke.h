@@ -65,6 +65,7 @@ struct Overload {
 struct Member {
   std::string name;  // full name for messages: "Ruvo.Crypt.EnMD5"
   MemberKind kind = MemberKind::kFunction;
+  const ClassInfo* cls = nullptr;  // the class a method is bound on, whose object self must be
   int first = 1;
   std::vector<Overload> overloads;
   std::vector<std::vector<std::uint16_t>> by_count;  // candidate overloads per argument count
@@ -81,7 +82,13 @@ struct Member {
 
 /// Dispatcher of members with several overloads (upvalue 1: the Member).
 int OverloadEntry(lua_State* L);
+/// Raises the wrong-argument-count error, or the bad-self one for a method called without its
+/// object (the likelier mistake: '.' for ':').
 [[noreturn]] void ThrowArity(lua_State* L, const Member& m, int nargs);
+/// Whether argument 1 is an object of the method's class (destroyed or not).
+bool SelfFits(lua_State* L, const Member& m) noexcept;
+/// Appends "calling <method>: self is not a <class> (use ':')".
+void AppendBadSelf(const Member& m, std::string& out);
 
 // ---- callable signatures --------------------------------------------------------------------
 

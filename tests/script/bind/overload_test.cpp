@@ -89,7 +89,7 @@ TEST_F(OverloadTest, NoMatchListsWhatWasExpected) {
               HasSubstr("no overload takes (function); expected (), (integer), "));
   EXPECT_THAT(Error("Pick.H(Pick())"),
               HasSubstr("no overload takes (Pick); expected (function) or (Shape or nil)"));
-  EXPECT_THAT(Error("Pick.M(nil, 1)"), HasSubstr("Pick.M: bad self (expected Pick, got nil)"));
+  EXPECT_THAT(Error("Pick.M(nil, 1)"), HasSubstr("calling Pick.M: self is not a Pick (use ':')"));
 }
 
 }  // namespace
