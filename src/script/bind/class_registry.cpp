@@ -530,7 +530,6 @@ void AddOverload(EnvState& st, ClassInfo& ci, std::string_view name, MemberKind 
     m = &st.NewMember();
     m->name = ci.name + "." + std::string(name);
     m->kind = kind;
-    m->cls = &ci;
     m->first = FirstArg(kind);
     ci.functions.emplace(std::string(name), m);
   }

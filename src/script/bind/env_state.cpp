@@ -131,6 +131,12 @@ ClassInfo* EnvState::FindClassByTable(const void* table) const noexcept {
   return it == by_table_.end() ? nullptr : it->second;
 }
 
+ClassInfo* EnvState::FindClassByName(std::string_view full_name) const noexcept {
+  for (const auto& c : classes_)
+    if (c->name == full_name) return c.get();
+  return nullptr;
+}
+
 ClassInfo& EnvState::AddClass(std::unique_ptr<ClassInfo> info) {
   ClassInfo& ci = *info;
   classes_.push_back(std::move(info));

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <typeindex>
 #include <unordered_map>
@@ -84,6 +85,8 @@ class EnvState : public std::enable_shared_from_this<EnvState> {
   ClassInfo* FindClass(const void* key) const noexcept;
   ClassInfo* FindClassByType(const std::type_info& type) const noexcept;
   ClassInfo* FindClassByTable(const void* table) const noexcept;
+  /// The class bound under `full_name`; a linear search, for error paths.
+  ClassInfo* FindClassByName(std::string_view full_name) const noexcept;
   ClassInfo& AddClass(std::unique_ptr<ClassInfo> info);
   void IndexClassTable(const void* table, ClassInfo* info);
 

@@ -24,7 +24,7 @@ void Compose(const Member* m, const ConversionError& e) noexcept {
       return;
     }
     const int idx = e.Index();
-    if (m->kind == MemberKind::kMethod && idx == 1 && m->cls != nullptr) {
+    if (m->kind == MemberKind::kMethod && idx == 1) {
       pending.clear();
       AppendBadSelf(*m, pending);
       return;

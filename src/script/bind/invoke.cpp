@@ -1,6 +1,7 @@
 #include "script/bind/invoke.h"
 
 #include <string>
+#include <string_view>
 
 #include "script/bind/bind_error.h"
 
@@ -25,17 +26,30 @@ lua_CFunction Member::Entry() const noexcept {
   return overloads.size() == 1 ? overloads.front().single : &OverloadEntry;
 }
 
+namespace {
+
+// A method's full name is its class's name, a dot and its own.
+std::string_view ClassPart(const Member& m) noexcept {
+  const std::string_view name = m.name;
+  const std::size_t dot = name.rfind('.');
+  return dot == std::string_view::npos ? std::string_view() : name.substr(0, dot);
+}
+
+}  // namespace
+
 bool SelfFits(lua_State* L, const Member& m) noexcept {
-  if (m.kind != MemberKind::kMethod || m.cls == nullptr) return true;
+  if (m.kind != MemberKind::kMethod) return true;
+  const ClassInfo* cls = EnvState::From(L).FindClassByName(ClassPart(m));
+  if (cls == nullptr) return true;
   const ObjectBox* b = ToBox(L, 1);
-  return b != nullptr && b->cls->Is(m.cls->key);
+  return b != nullptr && b->cls->Is(cls->key);
 }
 
 void AppendBadSelf(const Member& m, std::string& out) {
   out += "calling ";
   out += m.name;
   out += ": self is not a ";
-  out += m.cls != nullptr ? m.cls->name : std::string("bound object");
+  out += ClassPart(m);
   out += " (use ':')";
 }
 

@@ -65,7 +65,6 @@ struct Overload {
 struct Member {
   std::string name;  // full name for messages: "Ruvo.Crypt.EnMD5"
   MemberKind kind = MemberKind::kFunction;
-  const ClassInfo* cls = nullptr;  // the class a method is bound on, whose object self must be
   int first = 1;
   std::vector<Overload> overloads;
   std::vector<std::vector<std::uint16_t>> by_count;  // candidate overloads per argument count
@@ -85,7 +84,8 @@ int OverloadEntry(lua_State* L);
 /// Raises the wrong-argument-count error, or the bad-self one for a method called without its
 /// object (the likelier mistake: '.' for ':').
 [[noreturn]] void ThrowArity(lua_State* L, const Member& m, int nargs);
-/// Whether argument 1 is an object of the method's class (destroyed or not).
+/// Whether argument 1 is an object of the method's class (destroyed or not); true for other
+/// kinds of member. Looks the class up by name: for failed calls only.
 bool SelfFits(lua_State* L, const Member& m) noexcept;
 /// Appends "calling <method>: self is not a <class> (use ':')".
 void AppendBadSelf(const Member& m, std::string& out);
