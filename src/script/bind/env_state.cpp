@@ -21,6 +21,8 @@ int OpenLibraries(lua_State* L) {
   lua_setfield(L, -2, "__mode");
   lua_setmetatable(L, -2);
   EnvState::From(L).cache_ref = luaL_ref(L, LUA_REGISTRYINDEX);
+  lua_newuserdatauv(L, 0, 1);
+  EnvState::From(L).raised_ref = luaL_ref(L, LUA_REGISTRYINDEX);
   return 0;
 }
 
@@ -127,6 +129,12 @@ ClassInfo* EnvState::FindClassByType(const std::type_info& type) const noexcept 
 ClassInfo* EnvState::FindClassByTable(const void* table) const noexcept {
   auto it = by_table_.find(table);
   return it == by_table_.end() ? nullptr : it->second;
+}
+
+ClassInfo* EnvState::FindClassByName(std::string_view full_name) const noexcept {
+  for (const auto& c : classes_)
+    if (c->name == full_name) return c.get();
+  return nullptr;
 }
 
 ClassInfo& EnvState::AddClass(std::unique_ptr<ClassInfo> info) {

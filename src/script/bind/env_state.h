@@ -9,6 +9,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <typeindex>
 #include <unordered_map>
@@ -62,6 +63,9 @@ class EnvState : public std::enable_shared_from_this<EnvState> {
 
   // Length of the message part of the last error that the message handler decorated.
   std::size_t last_message_len = 0;
+  // Registry reference of a userdata whose user value holds the value that error last raised,
+  // until the failed call takes it (storing it there never allocates).
+  int raised_ref = LUA_NOREF;
 
   // Registry references of internal tables.
   int cache_ref = LUA_NOREF;  // weak-valued identity cache: object pointer -> userdata
@@ -81,6 +85,8 @@ class EnvState : public std::enable_shared_from_this<EnvState> {
   ClassInfo* FindClass(const void* key) const noexcept;
   ClassInfo* FindClassByType(const std::type_info& type) const noexcept;
   ClassInfo* FindClassByTable(const void* table) const noexcept;
+  /// The class bound under `full_name`; a linear search, for error paths.
+  ClassInfo* FindClassByName(std::string_view full_name) const noexcept;
   ClassInfo& AddClass(std::unique_ptr<ClassInfo> info);
   void IndexClassTable(const void* table, ClassInfo* info);
 

@@ -1,10 +1,12 @@
 #include "script/bind/guard.h"
 
 #include <exception>
+#include <memory>
 #include <string>
 
 #include "script/bind/bind_error.h"
 #include "script/bind/invoke.h"
+#include "script/bind/lua_value.h"
 
 namespace ruvo::bind::detail {
 namespace {
@@ -12,6 +14,8 @@ namespace {
 // The message waiting to be raised. Kept per thread and never shrunk, so raising it owns
 // nothing that a longjmp would skip.
 thread_local std::string pending;
+// The script error value waiting to be raised again; released before the raise.
+thread_local std::shared_ptr<const RefCell> pending_value;
 
 void Compose(const Member* m, const ConversionError& e) noexcept {
   try {
@@ -19,9 +23,14 @@ void Compose(const Member* m, const ConversionError& e) noexcept {
       pending = e.what();
       return;
     }
+    const int idx = e.Index();
+    if (m->kind == MemberKind::kMethod && idx == 1) {
+      pending.clear();
+      AppendBadSelf(*m, pending);
+      return;
+    }
     pending = m->name;
     pending += ": ";
-    const int idx = e.Index();
     if (idx <= 0) {
       pending += e.what();
       return;
@@ -44,10 +53,29 @@ void Compose(const Member* m, const ConversionError& e) noexcept {
 
 void Prefixed(const Member* m, const char* what) noexcept {
   try {
-    pending = m != nullptr ? m->name + ": " + what : std::string(what);
+    if (m != nullptr) {
+      pending = m->name;
+      pending += ": ";
+      pending += what;
+    } else {
+      pending = what;
+    }
   } catch (...) {
     pending = "out of memory";
   }
+}
+
+// Pushes the stored script error value; false when there is none this state can push (it
+// belongs to another environment, or was not kept), and the message is raised instead.
+bool PushPendingValue(lua_State* L) noexcept {
+  bool pushed = false;
+  if (pending_value != nullptr && pending_value->env.get() == &EnvState::From(L) &&
+      pending_value->ref >= 0 && lua_checkstack(L, 1)) {
+    lua_rawgeti(L, LUA_REGISTRYINDEX, pending_value->ref);
+    pushed = true;
+  }
+  pending_value.reset();
+  return pushed;
 }
 
 }  // namespace
@@ -70,19 +98,27 @@ int StoreCurrentException(const Member* member) noexcept {
     Prefixed(member, e.what());
     return kRaiseWhere;
   } catch (const BindingError& e) {
-    SetPending(e.what());
+    SetPending(e.what());  // already names the member
     return kRaiseWhere;
+  } catch (const LuaScriptError& e) {
+    // The script's own error, back through this call: it already says where it was raised.
+    SetPending(e.Message());
+    pending_value = e.Value();
+    return kRaiseValue;
   } catch (const std::exception& e) {
-    // Host errors reach the script with exactly their own message.
-    SetPending(e.what());
-    return kRaise;
+    // Host errors keep their own message after the member's name.
+    Prefixed(member, e.what());
+    return kRaiseWhere;
   } catch (...) {
-    SetPending("unknown C++ exception");
-    return kRaise;
+    Prefixed(member, "unknown C++ exception");
+    return kRaiseWhere;
   }
 }
 
 void RaisePending(lua_State* L, int code) {
+  if (code == kRaiseValue && PushPendingValue(L)) {
+    lua_error(L);
+  }
   if (code == kRaiseWhere) {
     luaL_where(L, 1);
     lua_pushlstring(L, pending.data(), pending.size());

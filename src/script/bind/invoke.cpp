@@ -1,6 +1,7 @@
 #include "script/bind/invoke.h"
 
 #include <string>
+#include <string_view>
 
 #include "script/bind/bind_error.h"
 
@@ -25,7 +26,45 @@ lua_CFunction Member::Entry() const noexcept {
   return overloads.size() == 1 ? overloads.front().single : &OverloadEntry;
 }
 
+namespace {
+
+// A method's full name is its class's name, a dot and its own.
+std::string_view ClassPart(const Member& m) noexcept {
+  const std::string_view name = m.name;
+  const std::size_t dot = name.rfind('.');
+  return dot == std::string_view::npos ? std::string_view() : name.substr(0, dot);
+}
+
+}  // namespace
+
+bool SelfFits(lua_State* L, const Member& m) noexcept {
+  if (m.kind != MemberKind::kMethod) return true;
+  const ClassInfo* cls = EnvState::From(L).FindClassByName(ClassPart(m));
+  if (cls == nullptr) return true;
+  const ObjectBox* b = ToBox(L, 1);
+  return b != nullptr && b->cls->Is(cls->key);
+}
+
+void AppendBadSelf(const Member& m, std::string& out) {
+  out += "calling ";
+  out += m.name;
+  out += ": self is not a ";
+  out += ClassPart(m);
+  out += " (use ':')";
+}
+
+namespace {
+
+[[noreturn]] void ThrowBadSelf(const Member& m) {
+  std::string msg;
+  AppendBadSelf(m, msg);
+  throw BindingError(msg);
+}
+
+}  // namespace
+
 void ThrowArity(lua_State* L, const Member& m, int nargs) {
+  if (!SelfFits(L, m)) ThrowBadSelf(m);
   const Overload& ov = m.overloads.front();
   std::string msg = m.name + ": expected ";
   if (ov.min_args == ov.max_args) {
@@ -42,6 +81,7 @@ void ThrowArity(lua_State* L, const Member& m, int nargs) {
 namespace {
 
 void ThrowNoOverload(lua_State* L, const Member& m, int nargs) {
+  if (!SelfFits(L, m)) ThrowBadSelf(m);
   std::string msg = m.name + ": no overload takes (";
   for (int i = 0; i < nargs; ++i) {
     if (i > 0) msg += ", ";

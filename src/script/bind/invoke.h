@@ -81,7 +81,14 @@ struct Member {
 
 /// Dispatcher of members with several overloads (upvalue 1: the Member).
 int OverloadEntry(lua_State* L);
+/// Raises the wrong-argument-count error, or the bad-self one for a method called without its
+/// object (the likelier mistake: '.' for ':').
 [[noreturn]] void ThrowArity(lua_State* L, const Member& m, int nargs);
+/// Whether argument 1 is an object of the method's class (destroyed or not); true for other
+/// kinds of member. Looks the class up by name: for failed calls only.
+bool SelfFits(lua_State* L, const Member& m) noexcept;
+/// Appends "calling <method>: self is not a <class> (use ':')".
+void AppendBadSelf(const Member& m, std::string& out);
 
 // ---- callable signatures --------------------------------------------------------------------
 

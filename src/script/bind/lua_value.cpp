@@ -8,10 +8,12 @@
 
 namespace ruvo::bind {
 
-LuaScriptError::LuaScriptError(std::string message, std::string traceback)
+LuaScriptError::LuaScriptError(std::string message, std::string traceback,
+                               std::shared_ptr<const detail::RefCell> value)
     : ScriptError(traceback.empty() ? message : message + "\n" + traceback),
       message_(std::move(message)),
-      traceback_(std::move(traceback)) {}
+      traceback_(std::move(traceback)),
+      value_(std::move(value)) {}
 
 namespace detail {
 
@@ -54,6 +56,11 @@ void ThrowDeadHandle(const RefCell* cell, const char* what) {
 // ---- protected calls ------------------------------------------------------------------------
 
 int MessageHandler(lua_State* L) {
+  // Keep the raised value itself, so that a bound call it passes through raises it unchanged.
+  lua_rawgeti(L, LUA_REGISTRYINDEX, EnvState::From(L).raised_ref);
+  lua_pushvalue(L, 1);
+  lua_setiuservalue(L, -2, 1);
+  lua_pop(L, 1);
   std::size_t len = 0;
   const char* msg = nullptr;
   if (lua_type(L, 1) == LUA_TSTRING || lua_type(L, 1) == LUA_TNUMBER) {
@@ -76,8 +83,28 @@ int ProtectedCall(lua_State* L, int nargs, int nresults, int handler) {
   return lua_pcall(L, nargs, nresults, handler);
 }
 
+namespace {
+
+// The value the message handler kept for this failed call, taken out of its slot.
+std::shared_ptr<const RefCell> TakeRaised(lua_State* L, int status) {
+  EnvState& st = EnvState::From(L);
+  const bool handled = st.last_message_len != std::numeric_limits<std::size_t>::max();
+  if (status != LUA_ERRRUN || !handled || !lua_checkstack(L, 3)) return nullptr;
+  const StackGuard balanced(L);
+  lua_rawgeti(L, LUA_REGISTRYINDEX, st.raised_ref);
+  lua_getiuservalue(L, -1, 1);
+  std::shared_ptr<const RefCell> value = MakeRef(L, -1);
+  lua_pushnil(L);
+  lua_setiuservalue(L, -3, 1);  // the slot no longer keeps the value alive
+  lua_pop(L, 2);
+  return value;
+}
+
+}  // namespace
+
 void ThrowCallError(lua_State* L, int status) {
   EnvState& st = EnvState::From(L);
+  std::shared_ptr<const RefCell> raised = TakeRaised(L, status);
   std::string full;
   if (lua_type(L, -1) == LUA_TSTRING) {
     std::size_t len = 0;
@@ -88,9 +115,9 @@ void ThrowCallError(lua_State* L, int status) {
   }
   const std::size_t m = st.last_message_len;
   if (status == LUA_ERRRUN && m < full.size() && full[m] == '\n') {
-    throw LuaScriptError(full.substr(0, m), full.substr(m + 1));
+    throw LuaScriptError(full.substr(0, m), full.substr(m + 1), std::move(raised));
   }
-  throw LuaScriptError(std::move(full), std::string());
+  throw LuaScriptError(std::move(full), std::string(), std::move(raised));
 }
 
 int CallRef(lua_State* L, int base, int ref, int (*push)(lua_State*, const void*), const void* args,

@@ -163,10 +163,10 @@ TEST_F(ClassTest, UnknownMembersAndMisuseAreClearErrors) {
       {"return Ruvo.Base.Nope", "Ruvo.Base has no member 'Nope'"},
       {"Ruvo.Base.Nope = 1", "Ruvo.Base has no member 'Nope'"},
       {"Ruvo.Base()", "Ruvo.Base has no constructor"},
-      {"Ruvo.Base.Who(nil)", "Ruvo.Base.Who: bad self (expected Ruvo.Base, got nil)"},
-      {"Ruvo.Base.Who(Tag.Make())", "Ruvo.Base.Who: bad self (expected Ruvo.Base, got Tag)"},
+      {"Ruvo.Base.Who(nil)", "calling Ruvo.Base.Who: self is not a Ruvo.Base (use ':')"},
+      {"Ruvo.Base.Who(Tag.Make())", "calling Ruvo.Base.Who: self is not a Ruvo.Base (use ':')"},
       {"leaf.Level(mid)",
-       "Ruvo.CombatLogic.Leaf.Level: bad self (expected Ruvo.CombatLogic.Leaf, got Ruvo.Mid)"},
+       "calling Ruvo.CombatLogic.Leaf.Level: self is not a Ruvo.CombatLogic.Leaf (use ':')"},
       {"setmetatable(leaf, {})", "bad argument #1 to 'setmetatable'"},
       {"setmetatable(Ruvo.Base, {})", "cannot change a protected metatable"},
   };

@@ -132,9 +132,9 @@ TEST_F(LifetimeTest, FinalizerCalledByHandIsHarmless) {
 
 TEST_F(LifetimeTest, ScriptsCannotForgeObjectsOrReachIntoHostFunctions) {
   const ErrorCase kAbuse[] = {
-      {"Ruvo.Unit.Hp(io.stdout)", "Ruvo.Unit.Hp: bad self (expected Ruvo.Unit, got userdata)"},
-      {"Ruvo.Unit.Hp(select(2, debug.getupvalue(Ruvo.Unit.Hp, 1)))", "got light userdata"},
-      {"Ruvo.Unit.Hp(Point(1, 2))", "bad self (expected Ruvo.Unit, got Point)"},
+      {"Ruvo.Unit.Hp(io.stdout)", "calling Ruvo.Unit.Hp: self is not a Ruvo.Unit (use ':')"},
+      {"Ruvo.Unit.Hp(select(2, debug.getupvalue(Ruvo.Unit.Hp, 1)))", "self is not a Ruvo.Unit"},
+      {"Ruvo.Unit.Hp(Point(1, 2))", "self is not a Ruvo.Unit"},
       {"debug.getmetatable(Point(1, 2)).__newindex(5, 'x', 1)",
        "Point.x: bad self (expected Point, got integer)"},
       {"debug.getmetatable(Line()).__index(Ruvo.Unit(), 'a')",

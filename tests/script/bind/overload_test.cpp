@@ -86,7 +86,7 @@ TEST_F(OverloadTest, NoMatchListsWhatWasExpected) {
       {"Pick.F(1, 2, 3)", "Pick.F: no overload takes (integer, integer, integer)"},
       {"Pick.F(print)", "no overload takes (function); expected (), (integer), "},
       {"Pick.H(Pick())", "no overload takes (Pick); expected (function) or (Shape or nil)"},
-      {"Pick.M(nil, 1)", "Pick.M: bad self (expected Pick, got nil)"},
+      {"Pick.M(nil, 1)", "calling Pick.M: self is not a Pick (use ':')"},
   };
   ExpectErrors(kCases);
 }
