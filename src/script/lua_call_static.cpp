@@ -68,12 +68,12 @@ void LuaCallStatic::RegisterRecordCall(std::type_index type, RecordCall call) {
 }
 
 void LuaCallStatic::AddEvent(std::int32_t eventId, const LuaFunction& handler) {
-  if (!handler) throw ruvo::NullReferenceError("LuaCallStatic.AddEvent: handler is nil");
+  if (!handler) throw ruvo::NullReferenceError("handler is nil");
   Pool().Subscribe(eventId, ScriptHandler(handler));
 }
 
 void LuaCallStatic::RemoveEvent(std::int32_t eventId, const LuaFunction& handler) {
-  if (!handler) throw ruvo::NullReferenceError("LuaCallStatic.RemoveEvent: handler is nil");
+  if (!handler) throw ruvo::NullReferenceError("handler is nil");
   Pool().Unsubscribe(eventId, ScriptHandler(handler));
 }
 

@@ -134,7 +134,7 @@ LuaValue LuaComponent::DoString(const std::string& stringCode, const std::string
 }
 
 void LuaComponent::Subscribe(std::int32_t EventID, const EventHandler& handler) {
-  if (!handler) throw ruvo::NullReferenceError("LuaComponent.Subscribe: handler is nil");
+  if (!handler) throw ruvo::NullReferenceError("handler is nil");
   auto& list = eventPool[EventID];
   if (std::find(list.begin(), list.end(), handler) == list.end()) list.push_back(handler);
 }

@@ -75,7 +75,7 @@ ruvo::bind::LuaValue LuaLoader::CallScript(const std::string& relativePath) {
 ruvo::bind::LuaValue LuaLoader::CallScript(const std::string& relativePath,
                                            ScriptRunStatus& status) {
   LuaComponent* lua = Game::Lua();
-  if (lua == nullptr) throw ruvo::NullReferenceError("LuaLoader.CallScript: Game.Lua is not set");
+  if (lua == nullptr) throw ruvo::NullReferenceError("Game.Lua is not set");
   if (auto bytes = lua->GetScripts(relativePath)) {
     return DoString(*bytes, relativePath, false, status);
   }
@@ -92,7 +92,7 @@ ruvo::bind::LuaValue LuaLoader::DoString(const Bytes& script, const std::string&
 ruvo::bind::LuaValue LuaLoader::DoString(const Bytes& script, const std::string& file, bool bAdd,
                                          ScriptRunStatus& status) {
   LuaComponent* lua = Game::Lua();
-  if (lua == nullptr) throw ruvo::NullReferenceError("LuaLoader.DoString: Game.Lua is not set");
+  if (lua == nullptr) throw ruvo::NullReferenceError("Game.Lua is not set");
   if (bAdd) lua->AddScripts(file, script);
   try {
     auto result = lua->Run(script, file);
