@@ -65,6 +65,17 @@ TEST_F(ParticleSystemTest, AOneShotSystemEmitsForItsDurationAndLivesOnForTheLife
   EXPECT_TRUE(ps.IsAlive());
 }
 
+TEST_F(ParticleSystemTest, TheLastParticlesDieALifetimeAfterEmissionEndsNotAfterItsFrame) {
+  GameObject& go = scene.CreateGameObject("hit");
+  ParticleSystem& ps = OneShot(go);
+  ps.SetStartDelay(0.51f);      // emission ends at 2.51 s, inside frame 151
+  ps.SetStartLifetime(1.505f);  // so the last particles die at 4.015 s, inside frame 241
+  RunTo(240);
+  EXPECT_TRUE(ps.IsAlive());
+  RunTo(241);
+  EXPECT_FALSE(ps.IsAlive());
+}
+
 TEST_F(ParticleSystemTest, ALoopingSystemLivesUntilStoppedAndItsParticlesDie) {
   GameObject& go = scene.CreateGameObject("fire");
   ParticleSystem& ps = *go.AddComponent<ParticleSystem>();
