@@ -5,7 +5,13 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "engine/animation/animator.h"
+#include "engine/animation/gpu_instanced_animation_player.h"
 #include "engine/camera.h"
+#include "engine/effects/particle_system.h"
+#include "engine/effects/particle_system_renderer.h"
+#include "engine/effects/trail_renderer.h"
+#include "engine/navigation/nav_mesh_agent.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/image.h"
@@ -140,6 +146,12 @@ void RegisterBuiltInComponents(ComponentRegistry& registry) {
   CanvasGroup::Register(registry);
   Image::Register(registry);
   Text::Register(registry);
+  NavMeshAgent::Register(registry);
+  Animator::Register(registry);
+  GPUInstancedAnimationPlayer::Register(registry);
+  ParticleSystem::Register(registry);
+  ParticleSystemRenderer::Register(registry);
+  TrailRenderer::Register(registry);
 }
 
 }  // namespace ruvo::engine

@@ -355,7 +355,8 @@ class ComponentRegistry {
   std::map<std::type_index, const ComponentTypeInfo*> by_type_;
 };
 
-/// Adds the engine's own component types (Camera and the UI components) to `registry`.
+/// Adds the engine's own component types (Camera, the UI components, navigation agents,
+/// animation players, particle systems and trails) to `registry`.
 void RegisterBuiltInComponents(ComponentRegistry& registry);
 
 }  // namespace ruvo::engine
