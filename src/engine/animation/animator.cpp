@@ -91,6 +91,7 @@ void Animator::Update() {
 
 void Animator::Register(ComponentRegistry& registry) {
   registry.Add(ComponentTypeBuilder<Animator>("Animator")
+                   .OnePerObject()
                    .Field("states", &Animator::StatesText, &Animator::SetStatesText)
                    .Field("speed", &Animator::Speed, &Animator::SetSpeed));
 }

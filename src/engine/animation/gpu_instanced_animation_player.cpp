@@ -46,6 +46,7 @@ void GPUInstancedAnimationPlayer::Update() {
 
 void GPUInstancedAnimationPlayer::Register(ComponentRegistry& registry) {
   registry.Add(ComponentTypeBuilder<GPUInstancedAnimationPlayer>("GPUInstancedAnimationPlayer")
+                   .OnePerObject()
                    .Field("animations", &GPUInstancedAnimationPlayer::AnimationsText,
                           &GPUInstancedAnimationPlayer::SetAnimationsText)
                    .Field("playSpeed", &GPUInstancedAnimationPlayer::PlaySpeed,

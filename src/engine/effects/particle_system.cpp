@@ -151,6 +151,7 @@ void ParticleSystem::Update() { Advance(GetEngine().GetTime().DeltaTime()); }
 void ParticleSystem::Register(ComponentRegistry& registry) {
   registry.Add(
       ComponentTypeBuilder<ParticleSystem>("ParticleSystem")
+          .OnePerObject()
           .Field("loop", &ParticleSystem::Loop, &ParticleSystem::SetLoop)
           .Field("duration", &ParticleSystem::Duration, &ParticleSystem::SetDuration)
           .Field("startDelay", &ParticleSystem::StartDelayAtTime0, &ParticleSystem::SetStartDelay)

@@ -10,6 +10,7 @@ ParticleSystemRenderer::~ParticleSystemRenderer() = default;
 
 void ParticleSystemRenderer::Register(ComponentRegistry& registry) {
   registry.Add(ComponentTypeBuilder<ParticleSystemRenderer>("ParticleSystemRenderer")
+                   .OnePerObject()
                    .Field("sortingOrder", &ParticleSystemRenderer::SortingOrder,
                           &ParticleSystemRenderer::SetSortingOrder)
                    .Field("sortingLayerName", &ParticleSystemRenderer::SortingLayerName,

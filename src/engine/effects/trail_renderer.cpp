@@ -37,6 +37,7 @@ void TrailRenderer::LateUpdate() {
 
 void TrailRenderer::Register(ComponentRegistry& registry) {
   registry.Add(ComponentTypeBuilder<TrailRenderer>("TrailRenderer")
+                   .OnePerObject()
                    .Field("time", &TrailRenderer::Time, &TrailRenderer::SetTime)
                    .Field("emitting", &TrailRenderer::Emitting, &TrailRenderer::SetEmitting));
 }

@@ -113,6 +113,7 @@ void NavMeshAgent::OnDisable() { velocity_ = Vector3::Zero; }
 void NavMeshAgent::Register(ComponentRegistry& registry) {
   registry.Add(
       ComponentTypeBuilder<NavMeshAgent>("NavMeshAgent")
+          .OnePerObject()
           .Field("speed", &NavMeshAgent::Speed, &NavMeshAgent::SetSpeed)
           .Field("angularSpeed", &NavMeshAgent::AngularSpeed, &NavMeshAgent::SetAngularSpeed)
           .Field("stoppingDistance", &NavMeshAgent::StoppingDistance,
