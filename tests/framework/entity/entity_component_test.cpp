@@ -559,5 +559,43 @@ TEST_F(EntityComponentTest, TeardownHidesShownEntitiesAsShutdownAndDropsLoadingO
   EXPECT_EQ(counter.Failures(), 0u);
 }
 
+// The resource manager outlives a destroyed entity service: a load it still delivers reaches no
+// callback of the service and its use of the asset goes straight back.
+TEST_F(EntityComponentTest, ALoadLandingAfterTheServiceIsDestroyedLeavesNothingHeld) {
+  Show(1);
+  Step();
+  Show(2, kB);
+  TakeJournal();
+  engine::Object::DestroyImmediate(entity);
+  entity = nullptr;
+  EXPECT_THAT(TakeJournal(), ElementsAre("1 OnHide shutdown", "1 OnRecycle"));
+  Step(2);
+  EXPECT_TRUE(journal.empty());
+  EXPECT_EQ(resource->LoadedAssetCount(), 0u);
+  EXPECT_EQ(resource->LoadingAssetCount(), 0u);
+  EXPECT_EQ(eng->GetScene().Find("Entity Instances"), nullptr);
+  EXPECT_EQ(log.Count(LogLevel::Warning), 0u);
+}
+
+TEST_F(EntityComponentTest, AnInstanceDestroyedElsewhereIsForgottenWithAWarning) {
+  Show(1);
+  Show(2, kB);
+  Step();
+  entity->AttachEntity(2, 1);
+  TakeJournal();
+  engine::Object::DestroyImmediate(&Object(1));  // takes the attached child's object too
+  Step();
+  EXPECT_TRUE(log.Contains(LogLevel::Warning, "Entity 1 ('Assets/a.prefab') lost its instance"));
+  EXPECT_TRUE(log.Contains(LogLevel::Warning, "Entity 2 ('Assets/b.prefab') lost its instance"));
+  EXPECT_FALSE(entity->HasEntity(1));
+  EXPECT_FALSE(entity->HasEntity(2));
+  EXPECT_THAT(TakeJournal(), ElementsAre());
+  EXPECT_EQ(resource->LoadedAssetCount(), 0u);
+  EXPECT_EQ(entity->GetEntityGroup("Unit")->EntityCount(), 0);
+  Show(1);  // the id is free again
+  Step();
+  EXPECT_TRUE(entity->HasEntity(1));
+}
+
 }  // namespace
 }  // namespace ruvo::framework
