@@ -258,7 +258,8 @@ void EntityComponent::ShowEntity(int entityId, const EntityLogicType& logicType,
                                  std::any userData) {
   const std::string idText = std::to_string(entityId);
   if (!alive_ || shuttingDown_) {
-    throw InvalidOperationError("Show entity " + idText + " refused: the entity service is shut down.");
+    throw InvalidOperationError("Show entity " + idText +
+                                " refused: the entity service is shut down.");
   }
   if (!logicType.GetFactory()) {
     throw NullReferenceError("Show entity " + idText + " refused: the logic type '" +
@@ -277,9 +278,9 @@ void EntityComponent::ShowEntity(int entityId, const EntityLogicType& logicType,
   }
   const std::shared_ptr<MainThreadQueue> queue = RequireQueue();
   const std::uint64_t serial = nextSerial_++;
-  auto record = std::make_unique<Record>(entityId, serial, entityAssetName, *group, logicType,
-                                         priority, std::move(userData),
-                                         GetEngine().GetTime().UnscaledTime());
+  auto record =
+      std::make_unique<Record>(entityId, serial, entityAssetName, *group, logicType, priority,
+                               std::move(userData), GetEngine().GetTime().UnscaledTime());
 
   record->instance = TakePooled(*group, entityAssetName, logicType.Type());
   if (record->instance) {
@@ -338,8 +339,8 @@ void EntityComponent::ShowEntity(int entityId, const EntityLogicType& logicType,
 }
 
 std::unique_ptr<detail::EntityInstance> EntityComponent::TakePooled(EntityGroup& group,
-                                                                   const std::string& assetName,
-                                                                   std::type_index logicType) {
+                                                                    const std::string& assetName,
+                                                                    std::type_index logicType) {
   TrimPool(group, false);  // drops instances destroyed elsewhere
   auto& pool = group.pool_;
   // The most recently pooled instance with the same logic, else any of the asset.
@@ -403,10 +404,10 @@ void EntityComponent::OnAssetLoaded(const AssetHandle& asset, const LoadTicket& 
       ReleaseAssetUse(name);
     }
     if (pending) {
-      FailShow(ticket.entityId, ticket.serial,
-               "the asset '" + name + "' cannot be instantiated: " +
-                   error.value_or("its group is gone"),
-               false);
+      FailShow(
+          ticket.entityId, ticket.serial,
+          "the asset '" + name + "' cannot be instantiated: " + error.value_or("its group is gone"),
+          false);
     }
     return;
   }
@@ -461,18 +462,17 @@ void EntityComponent::ShowInstance(int entityId, std::uint64_t serial, float dur
   });
   EntityLogic* logic = instance.Logic();
   bool created = false;
-  if (!error && (logic == nullptr ||
-                 std::type_index(typeid(*logic)) != record->logicType.Type())) {
+  if (!error && (logic == nullptr || std::type_index(typeid(*logic)) != record->logicType.Type())) {
     if (logic != nullptr) engine::Object::DestroyImmediate(logic);
     instance.logic = nullptr;
     instance.logicLife = LifeRef();
     EntityLogic* made = nullptr;
     error = Guard([&] { made = record->logicType.GetFactory()(*instance.root); });
-    if (!error && (made == nullptr || !made->HasGameObject() ||
-                   &made->GetGameObject() != instance.root ||
-                   std::type_index(typeid(*made)) != record->logicType.Type())) {
-      error = "the factory of '" + typeName + "' did not add a " + typeName +
-              " to the instance's root";
+    if (!error &&
+        (made == nullptr || !made->HasGameObject() || &made->GetGameObject() != instance.root ||
+         std::type_index(typeid(*made)) != record->logicType.Type())) {
+      error =
+          "the factory of '" + typeName + "' did not add a " + typeName + " to the instance's root";
     }
     if (!error) {
       instance.logic = made;
@@ -527,12 +527,10 @@ void EntityComponent::FailShow(int entityId, std::uint64_t serial, const std::st
        hookError);
 }
 
-void EntityComponent::Fail(int entityId, const std::string& assetName,
-                           const std::string& groupName, const std::string& message,
-                           std::any userData, bool hookError) {
-  const std::string text =
-      Log::Format("Show entity {0} ('{1}' in group '{2}') failed: {3}.", entityId, assetName,
-                  groupName, message);
+void EntityComponent::Fail(int entityId, const std::string& assetName, const std::string& groupName,
+                           const std::string& message, std::any userData, bool hookError) {
+  const std::string text = Log::Format("Show entity {0} ('{1}' in group '{2}') failed: {3}.",
+                                       entityId, assetName, groupName, message);
   Log::Write(hookError ? LogLevel::Error : LogLevel::Warning, "{0}", text);
   if (shuttingDown_) return;
   Fire(ShowEntityFailureEventArgs::Create(entityId, assetName, groupName, text,
@@ -655,9 +653,10 @@ std::unique_ptr<EntityComponent::Record> EntityComponent::Extract(int entityId) 
 void EntityComponent::Forget(int entityId) {
   Record* record = Find(entityId);
   if (record == nullptr) return;
-  Log::Warning("Entity {0} ('{1}') lost its instance or logic, destroyed outside the entity "
-               "service; it is forgotten.",
-               entityId, record->assetName);
+  Log::Warning(
+      "Entity {0} ('{1}') lost its instance or logic, destroyed outside the entity "
+      "service; it is forgotten.",
+      entityId, record->assetName);
   const std::uint64_t serial = record->serial;
   for (Record* r = Current(entityId, serial); r != nullptr && !r->children.empty();
        r = Current(entityId, serial)) {
@@ -695,11 +694,10 @@ bool EntityComponent::AttachEntity(int childEntityId, int parentEntityId,
     return false;
   }
   // An attach replaces any earlier one of the same child that is still waiting.
-  std::erase_if(queuedAttaches_,
-                [&](const QueuedAttach& q) { return q.childId == childEntityId; });
+  std::erase_if(queuedAttaches_, [&](const QueuedAttach& q) { return q.childId == childEntityId; });
   if (child->state == State::Loading || parent->state == State::Loading) {
-    queuedAttaches_.push_back({childEntityId, parentEntityId, std::string(parentTransformPath),
-                               std::move(userData)});
+    queuedAttaches_.push_back(
+        {childEntityId, parentEntityId, std::string(parentTransformPath), std::move(userData)});
     return true;
   }
   return Attach(childEntityId, parentEntityId, parentTransformPath, userData);

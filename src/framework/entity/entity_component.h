@@ -210,7 +210,7 @@ class EntityComponent : public ServiceComponent {
   std::vector<std::unique_ptr<EntityGroup>> groups_;
   std::unordered_map<int, std::unique_ptr<Record>> entities_;
   std::unordered_set<int> failedIds_;
-  std::vector<int> shownOrder_;   // ids of shown entities in show order
+  std::vector<int> shownOrder_;    // ids of shown entities in show order
   std::vector<int> loadingOrder_;  // ids of loading entities in request order
   std::vector<QueuedAttach> queuedAttaches_;
   std::unordered_map<std::string, AssetEntry> assets_;

@@ -17,8 +17,7 @@ void EntityLogicRef::ClearEntity() noexcept {
 }
 
 ShowEntitySuccessEventArgs* ShowEntitySuccessEventArgs::Create(int entityId, EntityLogic* logic,
-                                                               float duration,
-                                                               std::any userData) {
+                                                               float duration, std::any userData) {
   auto* e = ReferencePool::Acquire<ShowEntitySuccessEventArgs>();
   e->entityId_ = entityId;
   e->SetEntity(logic);

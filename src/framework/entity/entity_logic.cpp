@@ -10,9 +10,7 @@ EntityLogic::~EntityLogic() = default;
 
 EntityGroup* EntityLogic::Group() const { return groupLife_.Alive() ? group_ : nullptr; }
 
-EntityComponent* EntityLogic::Service() const {
-  return serviceLife_.Alive() ? service_ : nullptr;
-}
+EntityComponent* EntityLogic::Service() const { return serviceLife_.Alive() ? service_ : nullptr; }
 
 void EntityLogic::Bind(EntityComponent& service, EntityGroup& group, int id,
                        const std::string& assetName) {

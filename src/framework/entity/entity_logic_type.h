@@ -26,10 +26,9 @@ class EntityLogicType {
   template <class T>
   static EntityLogicType Of() {
     static_assert(std::is_base_of_v<EntityLogic, T>, "an entity logic derives from EntityLogic");
-    return EntityLogicType(typeid(T), engine::detail::ShortTypeName(typeid(T)),
-                           [](engine::GameObject& root) -> EntityLogic* {
-                             return root.AddComponent<T>();
-                           });
+    return EntityLogicType(
+        typeid(T), engine::detail::ShortTypeName(typeid(T)),
+        [](engine::GameObject& root) -> EntityLogic* { return root.AddComponent<T>(); });
   }
 
   /// A logic type named `name` whose factory must add a component of exactly `type`.

@@ -137,8 +137,8 @@ class EntityComponentTest : public ::testing::Test {
                       e.ErrorMessage(), e.UserData()});
     });
     Subscribe<HideEntityCompleteEventArgs>([this](const HideEntityCompleteEventArgs& e) {
-      seen.push_back({"hidden", e.EntityId(), e.Entity(), e.EntityAssetName(),
-                      e.EntityGroupName(), "", e.UserData()});
+      seen.push_back({"hidden", e.EntityId(), e.Entity(), e.EntityAssetName(), e.EntityGroupName(),
+                      "", e.UserData()});
     });
   }
 
@@ -150,8 +150,7 @@ class EntityComponentTest : public ::testing::Test {
 
   template <class E>
   void Subscribe(std::function<void(const E&)> f) {
-    events->Subscribe(E::EventId(),
-                      EventHandler([f](const EventSender&, const GameEventArgs& a) {
+    events->Subscribe(E::EventId(), EventHandler([f](const EventSender&, const GameEventArgs& a) {
                         f(static_cast<const E&>(a));
                       }));
   }
@@ -189,9 +188,8 @@ TEST_F(EntityComponentTest, ShowRunsInitThenShowInTheNextFrameAndUpdatesInShowOr
 
   Step();
   EXPECT_EQ(eng->GetTime().FrameCount(), asked + 1);
-  EXPECT_THAT(TakeJournal(),
-              ElementsAre("-1 OnInit", "-1 OnShow", "-2 OnInit", "-2 OnShow", "-1 OnUpdate",
-                          "-2 OnUpdate"));
+  EXPECT_THAT(TakeJournal(), ElementsAre("-1 OnInit", "-1 OnShow", "-2 OnInit", "-2 OnShow",
+                                         "-1 OnUpdate", "-2 OnUpdate"));
   ASSERT_TRUE(entity->HasEntity(-1));
   EntityLogic* logic = entity->GetEntity(-1);
   EXPECT_EQ(logic->Id(), -1);
@@ -344,7 +342,8 @@ TEST_F(EntityComponentTest, FailuresRaiseTheEventWithAClearMessageAndKeepTheIdAl
     const char* message;
   } cases[] = {
       {kA, "Nowhere", false, "the entity group 'Nowhere' does not exist"},
-      {"Assets/missing.prefab", "Unit", false, "cannot load the asset 'Assets/missing.prefab' (NotExist)"},
+      {"Assets/missing.prefab", "Unit", false,
+       "cannot load the asset 'Assets/missing.prefab' (NotExist)"},
       {"Assets/bad.prefab", "Unit", false, "is not a valid prefab: colour: unknown key"},
       {kB, "Unit", true, "OnShow failed: no table"},
   };
@@ -366,8 +365,8 @@ TEST_F(EntityComponentTest, FailuresRaiseTheEventWithAClearMessageAndKeepTheIdAl
     EXPECT_EQ(seen[0].asset, c.asset);
     EXPECT_EQ(seen[0].group, c.group);
     EXPECT_EQ(std::any_cast<int>(seen[0].userData), 5);
-    EXPECT_THAT(seen[0].message, HasSubstr("Show entity " + std::to_string(id) + " ('" +
-                                           c.asset + "' in group '" + c.group + "') failed: "));
+    EXPECT_THAT(seen[0].message, HasSubstr("Show entity " + std::to_string(id) + " ('" + c.asset +
+                                           "' in group '" + c.group + "') failed: "));
     EXPECT_THAT(seen[0].message, HasSubstr(c.message));
     EXPECT_TRUE(log.Has(c.throws ? LogLevel::Error : LogLevel::Warning, seen[0].message));
     EXPECT_FALSE(entity->HasEntity(id));
@@ -438,8 +437,8 @@ TEST_F(EntityComponentTest, AnAttachAskedForWhileLoadingIsDoneOnceBothAreShown) 
   EXPECT_TRUE(entity->AttachEntity(2, 1, ""));
   EXPECT_TRUE(journal.empty());
   Step();
-  EXPECT_THAT(TakeJournal(), ElementsAre("2 OnInit", "2 OnShow", "2 OnAttachTo 1",
-                                         "1 OnAttached 2", "1 OnUpdate", "2 OnUpdate"));
+  EXPECT_THAT(TakeJournal(), ElementsAre("2 OnInit", "2 OnShow", "2 OnAttachTo 1", "1 OnAttached 2",
+                                         "1 OnUpdate", "2 OnUpdate"));
   EXPECT_EQ(Object(2).GetTransform().Parent(), &Object(1).GetTransform());
 
   // A queued attach dies with a cancelled show, and a detach cancels it.
@@ -477,8 +476,8 @@ TEST_F(EntityComponentTest, HidingAParentDetachesItsChildrenFirst) {
   entity->AttachEntity(2, 1);
   TakeJournal();
   entity->HideEntity(2);
-  EXPECT_THAT(TakeJournal(), ElementsAre("2 OnDetachFrom 1", "1 OnDetached 2", "2 OnHide",
-                                         "2 OnRecycle"));
+  EXPECT_THAT(TakeJournal(),
+              ElementsAre("2 OnDetachFrom 1", "1 OnDetached 2", "2 OnHide", "2 OnRecycle"));
   EXPECT_TRUE(entity->GetChildEntities(1).empty());
 }
 
