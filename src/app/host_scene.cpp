@@ -7,6 +7,7 @@
 #include "engine/game_object.h"
 #include "engine/scene.h"
 #include "framework/service/base_component.h"
+#include "framework/entity/entity_component.h"
 #include "framework/event/event_component.h"
 #include "framework/localization/localization_component.h"
 #include "framework/thread/main_thread_queue_component.h"
@@ -42,6 +43,15 @@ void AddBuiltinForms(engine::Scene& scene, engine::GameObject& host) {
   gameData->SetUIRoot(&uiRoot);
 }
 
+// Release interval, capacity and expiry (seconds) of each group's pool: units and effects come
+// and go in numbers during a battle, so their pools keep more instances for longer.
+void AddEntityGroups(framework::EntityComponent& entity) {
+  entity.AddEntityGroup(framework::EntityComponent::kDefaultEntityGroupName, 60.0f, 16, 60.0f, 0);
+  entity.AddEntityGroup("LuaEntity", 60.0f, 16, 60.0f, 0);
+  entity.AddEntityGroup("Unit", 60.0f, 64, 120.0f, 0);
+  entity.AddEntityGroup("Effect", 30.0f, 32, 60.0f, 0);
+}
+
 }  // namespace
 
 void BuildHostScene(engine::Engine& engine, const HostOptions& options) {
@@ -65,6 +75,7 @@ void BuildHostScene(engine::Engine& engine, const HostOptions& options) {
   resource->SetResourceMode(options.resourceMode);
   framework.AddComponent<framework::SoundComponent>()->SetAssetResolver(
       MakeSoundAssetResolver(*resource));
+  AddEntityGroups(*framework.AddComponent<framework::EntityComponent>());
   auto* procedure = framework.AddComponent<framework::ProcedureComponent>();
   if (options.startupChain) Ruvo::RegisterStartupProcedures(*procedure);
 

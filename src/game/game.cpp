@@ -5,6 +5,7 @@
 #include "framework/service/shutdown_type.h"
 #include "framework/service/service_list.h"
 #include "framework/setting/setting_component.h"
+#include "framework/entity/entity_component.h"
 #include "framework/event/event_component.h"
 #include "framework/localization/localization_component.h"
 #include "framework/network/network_component.h"
@@ -33,6 +34,7 @@ void Game::FillRegistry() {
   // The framework services in the fixed order, then the host's; services that this build does
   // not have yet stay null.
   Lookup(s_Base);
+  Lookup(s_Entity);
   Lookup(s_Event);
   Lookup(s_Localization);
   Lookup(s_Network);

@@ -2,6 +2,7 @@
 
 #include "game/game.h"
 #include "framework/service/base_component.h"
+#include "framework/entity/entity_component.h"
 #include "framework/event/event_component.h"
 #include "framework/localization/localization_component.h"
 #include "framework/network/network_component.h"
@@ -30,7 +31,7 @@ void BindGame(bind::LuaEnv& env) {
       .StaticProperty("Base", &Game::Base)
       .StaticProperty("Debugger", absent)
       .StaticProperty("Download", absent)
-      .StaticProperty("Entity", absent)
+      .StaticProperty("Entity", &Game::Entity)
       .StaticProperty("Event", &Game::Event)
       .StaticProperty("Fsm", absent)
       .StaticProperty("Localization", &Game::Localization)

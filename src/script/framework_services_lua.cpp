@@ -5,6 +5,9 @@
 #include <vector>
 
 #include "framework/service/base_component.h"
+#include "framework/entity/entity_component.h"
+#include "framework/entity/entity_group.h"
+#include "framework/entity/entity_logic.h"
 #include "framework/event/event_component.h"
 #include "framework/procedure/fsm.h"
 #include "framework/localization/language.h"
@@ -86,6 +89,42 @@ void BindResourceService(bind::LuaEnv& env) {
       });
 }
 
+void BindEntityService(bind::LuaEnv& env) {
+  using ruvo::framework::EntityComponent;
+  using ruvo::framework::EntityGroup;
+  using ruvo::framework::EntityLogic;
+  bind::Class<EntityLogic>(env, "Ruvo.EntityLogic")
+      .Property("Id", &EntityLogic::Id)
+      .Property("EntityAssetName", &EntityLogic::EntityAssetName)
+      .Property("EntityGroupName", &EntityLogic::EntityGroupName)
+      .Property("Available", &EntityLogic::Available);
+  bind::Class<EntityGroup>(env, "Ruvo.EntityGroup")
+      .Property("Name", &EntityGroup::Name)
+      .Property("EntityCount", &EntityGroup::EntityCount)
+      .Property("LoadingEntityCount", &EntityGroup::LoadingEntityCount)
+      .Property("PooledInstanceCount", &EntityGroup::PooledInstanceCount)
+      .Property("InstanceCapacity", &EntityGroup::InstanceCapacity)
+      .Property("InstanceExpireTime", &EntityGroup::InstanceExpireTime)
+      .Property("InstanceAutoReleaseInterval", &EntityGroup::InstanceAutoReleaseInterval)
+      .Property("InstancePriority", &EntityGroup::InstancePriority);
+  bind::Class<EntityComponent>(env, "Ruvo.EntityComponent")
+      .Property("EntityCount", &EntityComponent::EntityCount)
+      .Property("EntityGroupCount", &EntityComponent::EntityGroupCount)
+      .Method("HasEntity", &EntityComponent::HasEntity)
+      .Method("IsLoadingEntity", &EntityComponent::IsLoadingEntity)
+      .Method("GetEntity", &EntityComponent::GetEntity)
+      .Method("HideEntity", [](EntityComponent& self, int entityId) {
+        return self.HideEntity(entityId);
+      })
+      .Method("HasEntityGroup",
+              [](const EntityComponent& self, const std::string& name) {
+                return self.HasEntityGroup(name);
+              })
+      .Method("GetEntityGroup", [](const EntityComponent& self, const std::string& name) {
+        return self.GetEntityGroup(name);
+      });
+}
+
 }  // namespace
 
 void BindFrameworkServices(bind::LuaEnv& env) {
@@ -144,6 +183,7 @@ void BindFrameworkServices(bind::LuaEnv& env) {
   BindProcedureService(env);
   BindSoundService(env);
   BindResourceService(env);
+  BindEntityService(env);
 }
 
 }  // namespace Ruvo

@@ -1,6 +1,6 @@
 #pragma once
 // Offers scripts the framework services the registry hands them: base, events, localization,
-// settings, procedures, sound and resources.
+// settings, procedures, sound, resources and entities.
 #include "script/bind/lua_env.h"
 
 namespace Ruvo {
