@@ -1,6 +1,7 @@
 #include "app/host_scene.h"
 #include <string>
 
+#include "battle/battle_lua.h"
 #include "core/core_lua.h"
 #include "core/host_random.h"
 #include "game/game_lua.h"
@@ -28,6 +29,7 @@ void InstallScriptBindings() {
     Ruvo::BindBuiltinForms(env);
     Ruvo::BindSound(env);
     Ruvo::BindProcedures(env);
+    Ruvo::BindBattle(env);
     // A seeded run seeds the scripts' random numbers too (two 32-bit halves: both stay exact
     // Lua integers).
     if (const auto seed = Ruvo::HostRandomSeed()) {

@@ -20,6 +20,11 @@ LuaComponent::EnvironmentInstaller& Installer() {
   return installer;
 }
 
+std::vector<LuaComponent::DisposeListener>& DisposeListeners() {
+  static std::vector<LuaComponent::DisposeListener> listeners;
+  return listeners;
+}
+
 std::string ModulePath(std::string name) {
   std::replace(name.begin(), name.end(), '.', '/');
   return name;
@@ -40,6 +45,12 @@ void LuaComponent::SetEnvironmentInstaller(EnvironmentInstaller installer) {
   Installer() = std::move(installer);
 }
 
+void LuaComponent::AddDisposeListener(DisposeListener listener) {
+  auto& listeners = DisposeListeners();
+  if (std::find(listeners.begin(), listeners.end(), listener) == listeners.end())
+    listeners.push_back(listener);
+}
+
 LuaComponent::LuaComponent() = default;
 
 LuaComponent::~LuaComponent() { DisposeEnv(); }
@@ -58,6 +69,8 @@ void LuaComponent::OnServiceDestroy() {
 
 void LuaComponent::DisposeEnv() {
   if (!env_) return;
+  // Before the collection: what the listeners let go of is collected with the rest.
+  for (DisposeListener listener : DisposeListeners()) listener(*env_);
   env_->CollectGarbage();
   env_->Dispose();
   env_.reset();

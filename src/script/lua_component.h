@@ -26,6 +26,11 @@ class LuaComponent : public ruvo::framework::ServiceComponent {
   /// Sets the installer every environment made afterwards runs once; the application sets it.
   static void SetEnvironmentInstaller(EnvironmentInstaller installer);
 
+  /// Told of an environment about to be disposed, while its handles can still be released.
+  using DisposeListener = void (*)(ruvo::bind::LuaEnv&) noexcept;
+  /// Adds a listener that every later disposal calls, once per listener however often added.
+  static void AddDisposeListener(DisposeListener listener);
+
   LuaComponent();
   ~LuaComponent() override;
 

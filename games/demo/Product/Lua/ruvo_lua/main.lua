@@ -1,6 +1,8 @@
 -- Main script of the Ruvo demo game. The host runs it once when the start-up chain reaches the
 -- preload step, then drives the game through the Client* globals from the script procedure.
 local about = require("ruvo_lua.about")
+-- The data tables, global as the host's battle expects them (DATA.Get, DATA.GetGlobal).
+DATA = require("ruvo_lua.data")
 
 local Game = Ruvo.Game
 local Args = Ruvo.LuaSendEventArgs

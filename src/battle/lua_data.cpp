@@ -1,0 +1,198 @@
+#include "battle/lua_data.h"
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/errors.h"
+#include "game/game.h"
+#include "script/bind/lua_env.h"
+#include "script/lua_component.h"
+
+namespace Ruvo::CombatLogic {
+namespace {
+
+using ruvo::bind::LuaEnv;
+using ruvo::bind::LuaFunction;
+using ruvo::bind::LuaTable;
+using ruvo::bind::LuaValue;
+
+// The binding cache, and the environment it was filled from (0: none; serials start at 1).
+struct Bindings {
+  std::uint64_t env = 0;
+  LuaTable mUI;
+  LuaFunction mLuaUIOpen;
+  LuaFunction mLuaUIClose;
+  LuaFunction mLuaUICloseAll;
+  LuaTable mDATA;
+  LuaFunction mLuaDATAGet;
+  LuaFunction mLuaDATAGetGlobal;
+  LuaTable mGameCfg;
+};
+
+Bindings& Cache() {
+  static Bindings cache;
+  return cache;
+}
+
+void ForgetBindingsOf(LuaEnv& env) noexcept {
+  Bindings& cache = Cache();
+  if (!env.Disposed() && cache.env == env.Internal().serial) cache = Bindings{};
+}
+
+// The script environment of the script service; it must exist.
+LuaEnv& CurrentEnv() {
+  LuaComponent* lua = Game::Lua();
+  if (lua == nullptr || !lua->HasEnv()) {
+    throw ruvo::InvalidOperationError("LuaData: there is no script environment");
+  }
+  return lua->Env();
+}
+
+// The cache of the current environment. Handles bound in an environment that has gone (or
+// that is no longer the service's) are dropped, never used.
+Bindings& Bound() {
+  static const bool listening = (LuaComponent::AddDisposeListener(&ForgetBindingsOf), true);
+  (void)listening;
+  const std::uint64_t serial = CurrentEnv().Internal().serial;
+  Bindings& cache = Cache();
+  if (cache.env != serial) {
+    cache = Bindings{};
+    cache.env = serial;
+  }
+  return cache;
+}
+
+LuaTable GlobalTable(const LuaEnv& env, const char* name) {
+  return env.GetGlobal<LuaValue>(name).AsTable();
+}
+
+LuaFunction FunctionField(const LuaTable& t, const char* name) {
+  return t.Get<LuaValue>(name).AsFunction();
+}
+
+const LuaFunction& Callable(const LuaFunction& f, const char* name) {
+  if (!f) throw ruvo::NullReferenceError(std::string("LuaData: ") + name + " is not a function");
+  return f;
+}
+
+// The first result of a row lookup as a table. A lookup must give a result; nil or any
+// other value than a table is no row.
+LuaTable FirstTable(const std::vector<LuaValue>& results, const char* name) {
+  if (results.empty()) {
+    throw ruvo::InvalidOperationError(std::string("LuaData: ") + name +
+                                      " returned nothing; a row or nil is expected");
+  }
+  return results.front().AsTable();
+}
+
+LuaTable Resolve(std::string_view path, LuaTable current, const LuaTable& root) {
+  for (;;) {
+    if (!current) current = root;
+    const std::size_t dot = path.find('.');
+    if (dot == std::string_view::npos) return current.Get<LuaValue>(path).AsTable();
+    current = current.Get<LuaValue>(path.substr(0, dot)).AsTable();
+    path.remove_prefix(dot + 1);
+  }
+}
+
+}  // namespace
+
+void LuaData::_BindGameCfg() {
+  Bindings& cache = Bound();
+  if (cache.mGameCfg) return;
+  LuaTable cfg = GlobalTable(CurrentEnv(), "GameCfg");
+  if (!cfg) throw ruvo::NullReferenceError("Gamecfg bind lua failed.");
+  cache.mGameCfg = std::move(cfg);
+}
+
+void LuaData::_BindData() {
+  Bindings& cache = Bound();
+  if (cache.mDATA) return;
+  LuaTable data = GlobalTable(CurrentEnv(), "DATA");
+  if (!data) throw ruvo::NullReferenceError("Gamecfg bind lua failed.");
+  // All or nothing: a field read that raises (a metamethod) leaves the cache as it was.
+  LuaFunction get = FunctionField(data, "Get");
+  LuaFunction getGlobal = FunctionField(data, "GetGlobal");
+  cache.mDATA = std::move(data);
+  cache.mLuaDATAGet = std::move(get);
+  cache.mLuaDATAGetGlobal = std::move(getGlobal);
+}
+
+void LuaData::_BindUI() {
+  Bindings& cache = Bound();
+  if (cache.mUI) return;
+  LuaTable ui = GlobalTable(CurrentEnv(), "UI");
+  if (!ui) throw ruvo::NullReferenceError("Gamecfg bind UI lua failed.");
+  LuaFunction open = FunctionField(ui, "Open");
+  LuaFunction close = FunctionField(ui, "Close");
+  LuaFunction closeAll = FunctionField(ui, "CloseAll");
+  cache.mUI = std::move(ui);
+  cache.mLuaUIOpen = std::move(open);
+  cache.mLuaUIClose = std::move(close);
+  cache.mLuaUICloseAll = std::move(closeAll);
+}
+
+const LuaTable& LuaData::BoundGameCfg() {
+  _BindGameCfg();
+  return Cache().mGameCfg;
+}
+
+LuaTable LuaData::Table(std::string_view tablename, const LuaTable& tbl) {
+  return Resolve(tablename, tbl, CurrentEnv().Globals());
+}
+
+LuaTable LuaData::CfgTable(std::string_view tablename, const LuaTable& tbl) {
+  const LuaTable root = BoundGameCfg();  // held for the walk, whatever the cache does meanwhile
+  return Resolve(tablename, tbl, root);
+}
+
+LuaTable LuaData::DATARow(const std::string& table, int index) {
+  _BindData();
+  const LuaFunction get = Callable(Cache().mLuaDATAGet, "DATA.Get");
+  return FirstTable(get.CallMulti(table, index), "DATA.Get");
+}
+
+LuaTable LuaData::GlobalDATARow(int index) {
+  _BindData();
+  const LuaFunction get = Callable(Cache().mLuaDATAGetGlobal, "DATA.GetGlobal");
+  return FirstTable(get.CallMulti(index), "DATA.GetGlobal");
+}
+
+void LuaData::UIOpen(const std::string& name) {
+  _BindUI();
+  const LuaFunction f = Callable(Cache().mLuaUIOpen, "UI.Open");
+  f.Call(name);
+}
+
+void LuaData::UIClose(const std::string& name) {
+  _BindUI();
+  const LuaFunction f = Callable(Cache().mLuaUIClose, "UI.Close");
+  f.Call(name);
+}
+
+void LuaData::UICloseAll(const std::string& name) {
+  _BindUI();
+  const LuaFunction f = Callable(Cache().mLuaUICloseAll, "UI.CloseAll");
+  f.Call(name);
+}
+
+bool LuaData::AnyBound() noexcept {
+  const Bindings& cache = Cache();
+  return cache.mGameCfg || cache.mDATA || cache.mUI;
+}
+
+void LuaData::ThrowNilTable(const std::string& key) {
+  throw ruvo::NullReferenceError("Value failed, table is nil." + key);
+}
+
+LuaTable LuaData::FieldTable(const LuaTable& tbl, std::string_view key) {
+  return tbl.Get<LuaValue>(key).AsTable();
+}
+
+LuaTable LuaData::FieldTable(const LuaTable& tbl, std::int64_t key) {
+  return tbl.Get<LuaValue>(key).AsTable();
+}
+
+}  // namespace Ruvo::CombatLogic
