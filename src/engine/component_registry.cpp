@@ -6,6 +6,8 @@
 #include <mutex>
 
 #include "engine/camera.h"
+#include "engine/physics/box_collider.h"
+#include "engine/physics/sphere_collider.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/image.h"
@@ -140,6 +142,8 @@ void RegisterBuiltInComponents(ComponentRegistry& registry) {
   CanvasGroup::Register(registry);
   Image::Register(registry);
   Text::Register(registry);
+  BoxCollider::Register(registry);
+  SphereCollider::Register(registry);
 }
 
 }  // namespace ruvo::engine
