@@ -12,6 +12,8 @@
 #include "engine/effects/particle_system_renderer.h"
 #include "engine/effects/trail_renderer.h"
 #include "engine/navigation/nav_mesh_agent.h"
+#include "engine/physics/box_collider.h"
+#include "engine/physics/sphere_collider.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/image.h"
@@ -152,6 +154,8 @@ void RegisterBuiltInComponents(ComponentRegistry& registry) {
   ParticleSystem::Register(registry);
   ParticleSystemRenderer::Register(registry);
   TrailRenderer::Register(registry);
+  BoxCollider::Register(registry);
+  SphereCollider::Register(registry);
 }
 
 }  // namespace ruvo::engine
