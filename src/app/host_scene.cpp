@@ -16,6 +16,7 @@
 #include "framework/resource/resource_component.h"
 #include "framework/setting/setting_component.h"
 #include "framework/sound/sound_component.h"
+#include "framework/web/web_request_component.h"
 #include "script/lua_component.h"
 #include "startup/startup_procedures.h"
 #include "timer/timer_component.h"
@@ -60,6 +61,7 @@ void BuildHostScene(engine::Engine& engine, const HostOptions& options) {
   framework.AddComponent<framework::SettingComponent>();
   framework.AddComponent<framework::EventComponent>();
   framework.AddComponent<framework::NetworkComponent>();
+  framework.AddComponent<framework::WebRequestComponent>();
   framework.AddComponent<framework::LocalizationComponent>();
   auto* resource = framework.AddComponent<framework::ResourceComponent>();
   resource->SetResourceMode(options.resourceMode);
