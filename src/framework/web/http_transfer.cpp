@@ -95,7 +95,7 @@ HttpResult PerformHttp(const HttpExchange& exchange, const std::atomic<bool>& ab
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
     curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");  // whatever curl can decode
     std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headers(nullptr,
-                                                                       curl_slist_free_all);
+                                                                        curl_slist_free_all);
     if (exchange.post) {
       curl_easy_setopt(h, CURLOPT_POST, 1L);
       curl_easy_setopt(h, CURLOPT_POSTFIELDS, exchange.body.data());
@@ -113,8 +113,8 @@ HttpResult PerformHttp(const HttpExchange& exchange, const std::atomic<bool>& ab
     } else if (code == CURLE_ABORTED_BY_CALLBACK) {
       result.error = "the request was cancelled";
     } else if (code == CURLE_OPERATION_TIMEDOUT) {
-      result.error = "the request timed out after " + std::to_string(exchange.timeout.count()) +
-                     " ms";
+      result.error =
+          "the request timed out after " + std::to_string(exchange.timeout.count()) + " ms";
     } else if (code != CURLE_OK) {
       result.error = errorBuffer[0] != '\0' ? std::string(errorBuffer) : curl_easy_strerror(code);
     } else if (result.status < 200 || result.status > 299) {

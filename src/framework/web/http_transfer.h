@@ -20,10 +20,10 @@ struct HttpExchange {
 };
 
 struct HttpResult {
-  bool ok = false;     // a response with a 2xx status
-  long status = 0;     // 0 when no response arrived
+  bool ok = false;  // a response with a 2xx status
+  long status = 0;  // 0 when no response arrived
   std::string body;
-  std::string error;   // empty when ok
+  std::string error;  // empty when ok
 };
 
 /// True when `uri` starts with "http://" or "https://" (scheme case-insensitive) and names a

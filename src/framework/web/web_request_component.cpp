@@ -54,8 +54,7 @@ std::int32_t WebRequestComponent::AddWebRequest(const std::string& uri, const We
 }
 
 std::int32_t WebRequestComponent::AddWebRequest(const std::string& uri, std::string body,
-                                                const std::string& contentType,
-                                                std::any userData) {
+                                                const std::string& contentType, std::any userData) {
   if (contentType.empty() || contentType.find_first_of("\r\n") != std::string::npos) {
     throw ArgumentError("a web request body needs a content type of one line");
   }
@@ -86,12 +85,12 @@ std::int32_t WebRequestComponent::Add(HttpExchange exchange, std::any userData) 
   auto deliver = [this, life, serial](HttpResult result) {
     if (life.Alive()) Deliver(serial, std::move(result));
   };
-  const bool queued =
-      queue && pool_.TryPost([queue, abort = abort_, exchange = std::move(exchange), deliver] {
-        HttpResult result = PerformHttp(exchange, *abort);
-        if (abort->load()) return;  // the service is going: nobody waits for the answer
-        queue->Post([deliver, result = std::move(result)]() mutable { deliver(std::move(result)); });
-      });
+  const bool queued = queue && pool_.TryPost([queue, abort = abort_, exchange = std::move(exchange),
+                                              deliver] {
+    HttpResult result = PerformHttp(exchange, *abort);
+    if (abort->load()) return;  // the service is going: nobody waits for the answer
+    queue->Post([deliver, result = std::move(result)]() mutable { deliver(std::move(result)); });
+  });
   if (!queued) {
     // Answered like any failure, in a later frame, so callers handle one path.
     HttpResult refused;
@@ -115,13 +114,14 @@ void WebRequestComponent::Deliver(std::int32_t serial, HttpResult result) {
     return;
   }
   if (result.ok) {
-    events->Fire(EventSender(), WebRequestSuccessEventArgs::Create(serial, std::move(pending.uri),
-                                                          std::move(pending.userData),
-                                                          result.status, std::move(result.body)));
+    events->Fire(EventSender(), WebRequestSuccessEventArgs::Create(
+                                    serial, std::move(pending.uri), std::move(pending.userData),
+                                    result.status, std::move(result.body)));
   } else {
-    events->Fire(EventSender(), WebRequestFailureEventArgs::Create(
-                           serial, std::move(pending.uri), std::move(pending.userData),
-                           result.status, std::move(result.body), std::move(result.error)));
+    events->Fire(EventSender(),
+                 WebRequestFailureEventArgs::Create(
+                     serial, std::move(pending.uri), std::move(pending.userData), result.status,
+                     std::move(result.body), std::move(result.error)));
   }
 }
 

@@ -6,8 +6,8 @@
 
 namespace ruvo::framework {
 
-void WebRequestOutcome::Fill(std::int32_t serialId, std::string uri, std::any userData,
-                             long status, std::string body) {
+void WebRequestOutcome::Fill(std::int32_t serialId, std::string uri, std::any userData, long status,
+                             std::string body) {
   serialId_ = serialId;
   uri_ = std::move(uri);
   userData_ = std::move(userData);

@@ -203,8 +203,9 @@ TEST_F(WebRequestComponentTest, SlowServerTimesOut) {
 }
 
 TEST_F(WebRequestComponentTest, RefusesAddressesThatAreNotHttpOrHttps) {
-  const char* bad[] = {"", "ftp://127.0.0.1/x", "file:///etc/hostname", "http://", "https:///x",
-                       "127.0.0.1/ok", "javascript:alert(1)", "http://a b/", "gopher://x"};
+  const char* bad[] = {"",           "ftp://127.0.0.1/x", "file:///etc/hostname", "http://",
+                       "https:///x", "127.0.0.1/ok",      "javascript:alert(1)",  "http://a b/",
+                       "gopher://x"};
   for (const char* uri : bad) {
     EXPECT_THROW(web_->AddWebRequest(uri), ArgumentError) << uri;
   }
