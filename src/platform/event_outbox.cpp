@@ -23,6 +23,32 @@ std::uintmax_t FileSize(const std::filesystem::path& path) {
   return ec ? 0 : size;
 }
 
+// The end of the last whole line: the offset just past the last '\n' (0 when there is none).
+// Read backwards in blocks, since the file of a service without endpoint only grows.
+std::uintmax_t WholeLinesEnd(const std::filesystem::path& path, std::uintmax_t size) {
+  std::ifstream in(path, std::ios::binary);
+  constexpr std::uintmax_t kBlock = 4096;
+  std::string block;
+  for (std::uintmax_t end = size; end > 0;) {
+    const std::uintmax_t begin = end > kBlock ? end - kBlock : 0;
+    block.resize(static_cast<std::size_t>(end - begin));
+    in.seekg(static_cast<std::streamoff>(begin));
+    if (!in.read(block.data(), static_cast<std::streamsize>(block.size()))) return size;
+    const auto newline = block.rfind('\n');
+    if (newline != std::string::npos) return begin + newline + 1;
+    end = begin;
+  }
+  return 0;
+}
+
+bool AtLineStart(const std::filesystem::path& path, std::uintmax_t offset) {
+  if (offset == 0) return true;
+  std::ifstream in(path, std::ios::binary);
+  in.seekg(static_cast<std::streamoff>(offset - 1));
+  char c = 0;
+  return static_cast<bool>(in.get(c)) && c == '\n';
+}
+
 }  // namespace
 
 EventOutbox::EventOutbox(std::filesystem::path path, std::string endpoint)
@@ -52,11 +78,8 @@ void EventOutbox::Open() {
   // A line cut short by a kill was never whole: drop it so the next line starts clean.
   const auto size = FileSize(path_);
   if (size > 0) {
-    std::ifstream in(path_, std::ios::binary);
-    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const auto lastNewline = content.rfind('\n');
-    const std::uintmax_t whole = lastNewline == std::string::npos ? 0 : lastNewline + 1;
-    if (whole != content.size()) {
+    const auto whole = WholeLinesEnd(path_, size);
+    if (whole != size) {
       std::filesystem::resize_file(path_, whole, ec);
       Log::Warning("Dropped an unfinished event line at the end of '{0}'.",
                    path_.filename().string());
@@ -65,7 +88,11 @@ void EventOutbox::Open() {
   cursor_ = 0;
   std::ifstream cursorIn(CursorPath());
   std::uintmax_t stored = 0;
-  if (cursorIn >> stored && stored <= FileSize(path_)) cursor_ = stored;
+  // A cursor that is not at the start of a line was not written by us: starting over posts
+  // some events twice, which is better than posting a broken line or losing events.
+  if (cursorIn >> stored && stored <= FileSize(path_) && AtLineStart(path_, stored)) {
+    cursor_ = stored;
+  }
 }
 
 void EventOutbox::Append(const nlohmann::json& event) {

@@ -162,14 +162,23 @@ TEST_F(EventOutboxTest, ARestartPostsOnlyWhatWasNotDeliveredAndDropsAHalfWritten
   EXPECT_TRUE(log_.Contains(ruvo::framework::LogLevel::Warning, "unfinished event line"));
 }
 
-TEST_F(EventOutboxTest, ACursorPastTheEndOfTheFileStartsOver) {
+TEST_F(EventOutboxTest, ACursorThatDoesNotNameALineStartStartsOverAndAGoodOneIsKept) {
   const auto path = folder_ / "analytics.jsonl";
-  ASSERT_TRUE(ruvo::testing::WriteTextFile(path, "{\"n\":1}\n"));
   auto cursor = path;
   cursor += ".cursor";
-  ASSERT_TRUE(ruvo::testing::WriteTextFile(cursor, "5000"));
-  EventOutbox outbox(path, "");
-  EXPECT_EQ(outbox.PendingBytes(), 8u);
+  // Two lines of 8 bytes; an unfinished third one longer than a read block.
+  const std::string lines = "{\"n\":1}\n{\"n\":2}\n";
+  const struct {
+    const char* cursor;
+    std::uintmax_t pending;
+  } cases[] = {{"8", 8}, {"16", 0}, {"5000", 16}, {"3", 16}, {"junk", 16}, {"-8", 16}};
+  for (const auto& c : cases) {
+    ASSERT_TRUE(ruvo::testing::WriteTextFile(path, lines + std::string(9000, 'x')));
+    ASSERT_TRUE(ruvo::testing::WriteTextFile(cursor, c.cursor));
+    EventOutbox outbox(path, "");
+    EXPECT_EQ(outbox.PendingBytes(), c.pending) << c.cursor;
+    EXPECT_EQ(std::filesystem::file_size(path), 16u) << c.cursor;
+  }
 }
 
 }  // namespace
