@@ -15,6 +15,11 @@ find_package(spdlog REQUIRED)
 find_package(CLI11 CONFIG REQUIRED)
 find_package(ZLIB REQUIRED)
 find_package(httplib CONFIG QUIET)
+# Debian ships cpp-httplib with a pkg-config file only; the test servers use it.
+pkg_check_modules(HTTPLIB IMPORTED_TARGET cpp-httplib)
+if(HTTPLIB_FOUND)
+  add_library(ruvo::httplib ALIAS PkgConfig::HTTPLIB)
+endif()
 
 # Standalone asio is header-only.
 add_library(ruvo_asio INTERFACE)

@@ -17,6 +17,9 @@
 #include "framework/resource/resource_component.h"
 #include "framework/setting/setting_component.h"
 #include "framework/sound/sound_component.h"
+#include "framework/web/web_request_component.h"
+#include "platform/notifications_ctrl.h"
+#include "platform/sdk_helper.h"
 #include "script/lua_component.h"
 #include "startup/startup_procedures.h"
 #include "timer/timer_component.h"
@@ -70,6 +73,7 @@ void BuildHostScene(engine::Engine& engine, const HostOptions& options) {
   framework.AddComponent<framework::SettingComponent>();
   framework.AddComponent<framework::EventComponent>();
   framework.AddComponent<framework::NetworkComponent>();
+  framework.AddComponent<framework::WebRequestComponent>();
   framework.AddComponent<framework::LocalizationComponent>();
   auto* resource = framework.AddComponent<framework::ResourceComponent>();
   resource->SetResourceMode(options.resourceMode);
@@ -82,6 +86,8 @@ void BuildHostScene(engine::Engine& engine, const HostOptions& options) {
   auto& host = scene.CreateGameObject("Ruvo");
   host.AddComponent<Ruvo::LuaComponent>();
   host.AddComponent<Ruvo::TimerComponent>();
+  host.AddComponent<SDKHelper>();
+  host.AddComponent<Ruvo::NotificationScheduler>();
   AddBuiltinForms(scene, host);
   host.AddComponent<Ruvo::Game>();
 }

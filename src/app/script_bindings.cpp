@@ -8,6 +8,7 @@
 #include "core/tools_lua.h"
 #include "entity/entity_lua.h"
 #include "net/net_lua.h"
+#include "platform/platform_lua.h"
 #include "script/bind/bind.h"
 #include "script/lua_component.h"
 #include "script/script_lua.h"
@@ -30,6 +31,7 @@ void InstallScriptBindings() {
     Ruvo::BindSound(env);
     Ruvo::BindProcedures(env);
     Ruvo::BindBattle(env);
+    Ruvo::BindPlatform(env);
     // A seeded run seeds the scripts' random numbers too (two 32-bit halves: both stay exact
     // Lua integers).
     if (const auto seed = Ruvo::HostRandomSeed()) {

@@ -12,6 +12,7 @@
 #include "framework/procedure/procedure_component.h"
 #include "framework/resource/resource_component.h"
 #include "framework/sound/sound_component.h"
+#include "framework/web/web_request_component.h"
 #include "script/lua_component.h"
 #include "timer/timer_component.h"
 #include "ui/game_data_component.h"
@@ -42,6 +43,7 @@ void Game::FillRegistry() {
   Lookup(s_Resource);
   Lookup(s_Setting);
   Lookup(s_Sound);
+  Lookup(s_WebRequest);
   Lookup(s_Lua);
   Lookup(s_Timer);
   Lookup(s_GameData);

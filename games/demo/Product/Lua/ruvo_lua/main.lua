@@ -12,6 +12,8 @@ local Sound = Ruvo.SoundExtension
 local DEMO_READY = 1001
 local MUSIC_SECONDS = 1.5
 local QUIT_SECONDS = 3.0
+local DAY_MS = 24 * 60 * 60 * 1000
+local RETURN_CHANNEL = "daily_return"
 
 local playTime = 0
 local musicStopped = false
@@ -21,6 +23,17 @@ local function onDemoEvent(sender, e)
   if e.EventType ~= DEMO_READY then return end
   print(string.format("event %d received from %s: %s", e.EventType, tostring(sender),
                       tostring(e.UserData)))
+end
+
+-- One daily reminder to come back, from this time tomorrow on: the schedule outlives the run,
+-- so the previous run's reminder is replaced rather than joined by another.
+local function scheduleDailyReturn()
+  NotificationsCtrl.RegisterNotificationChannel(RETURN_CHANNEL, "Daily battle",
+                                                "A daily reminder that the armies are waiting")
+  NotificationsCtrl.CancelAllNotifications()
+  NotificationsCtrl.AddNotification(RETURN_CHANNEL, os.time() * 1000 + DAY_MS,
+                                    "Your armies are waiting", "Come back for today's battle!", true)
+  print("notification: daily return reminder scheduled")
 end
 
 local function musicPlaying()
@@ -40,6 +53,7 @@ function ClientEnter(procedure, procedureOwner)
   Game.GameData:CloseLoadingUI()
   Ruvo.LuaCallStatic.AddEvent(Args.EventId, onDemoEvent)
   Ruvo.LuaCallStatic.FireEvent(DEMO_READY, "demo", "ready to battle")
+  scheduleDailyReturn()
 
   local id = Sound.PlayMusic("Theme.wav", nil)
   print(string.format("music: playing serial %d", id))
