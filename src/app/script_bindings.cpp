@@ -1,6 +1,7 @@
 #include "app/host_scene.h"
 #include <string>
 
+#include "battle/battle_entities_lua.h"
 #include "core/core_lua.h"
 #include "core/host_random.h"
 #include "game/game_lua.h"
@@ -27,6 +28,9 @@ void InstallScriptBindings() {
     Ruvo::BindNetwork(env);
     Ruvo::BindBuiltinForms(env);
     Ruvo::BindSound(env);
+    Ruvo::BindEntities(env);
+    Ruvo::BindEffects(env);
+    Ruvo::BindBattleEntities(env);
     Ruvo::BindProcedures(env);
     // A seeded run seeds the scripts' random numbers too (two 32-bit halves: both stay exact
     // Lua integers).
