@@ -1,6 +1,7 @@
 -- Main script of the Ruvo demo game. The host runs it once when the start-up chain reaches the
 -- preload step, then drives the game through the Client* globals from the script procedure.
 local about = require("ruvo_lua.about")
+local world = require("ruvo_lua.world")
 
 local Game = Ruvo.Game
 local Args = Ruvo.LuaSendEventArgs
@@ -41,6 +42,7 @@ function ClientEnter(procedure, procedureOwner)
 
   local id = Sound.PlayMusic("Theme.wav", nil)
   print(string.format("music: playing serial %d", id))
+  world.Enter()
   Game.Timer:Add(1000, 0, function()
     print(string.format("timer: one second of game time (%s)", Game.Localization:GetString("ConfirmButton")))
   end)
@@ -48,6 +50,7 @@ end
 
 function ClientUpdate(procedureOwner, elapseSeconds, realElapseSeconds)
   playTime = playTime + elapseSeconds
+  world.Update(elapseSeconds)
   if not musicStopped and playTime >= MUSIC_SECONDS then
     musicStopped = true
     Sound.StopMusic()
@@ -63,6 +66,7 @@ end
 
 function ClientLeave(procedureOwner, isShutdown)
   Ruvo.LuaCallStatic.RemoveEvent(Args.EventId, onDemoEvent)
+  world.Leave()
   print("left the script procedure" .. (isShutdown and " (shutdown)" or ""))
 end
 
