@@ -2,8 +2,9 @@
 // run. One fighter prefab (navigation agent, animator, a child) is
 //   - instantiated N times straight from the parsed prefab (the baseline: no service);
 //   - shown N times through Entity3D wrappers (fresh instances), hidden, and shown again
-//     (every instance from the group's pool), each show timed from the wrappers' construction
-//     to the frame that delivers them, each hide from Destroy to the end of its frame;
+//     (every instance from the group's pool; the best of 5 rounds), each show timed from the
+//     wrappers' construction to the end of the frame that delivers them, each hide from Destroy
+//     to the end of its frame;
 //   - shown and ticked for F frames walking toward a far point with "Run" playing.
 //
 //   ruvo_entity_bench [--quick]      --quick: N = 1 000 and F = 60 instead of 10 000 and 600
@@ -12,6 +13,7 @@
 // walking entities well inside 16.7 ms on one core. Exit status 1 when a show did not land.
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -45,6 +47,8 @@ constexpr const char* kPrefab = R"({"name": "Fighter",
                  {"type": "Animator", "states": "Idle 1 loop; Run 0.6 loop; Attack 0.8"}],
   "children": [{"name": "Body", "transform": {"position": [0, 1, 0]}}]})";
 
+constexpr int kRounds = 5;
+
 double msSince(Clock::time_point t0) {
   return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
 }
@@ -59,8 +63,8 @@ struct Host {
     fs::create_directories(prefab.parent_path());
     std::ofstream(prefab) << kPrefab;
     engine = std::make_unique<ruvo::engine::Engine>();
-    ruvo::app::BuildHostScene(*engine, {(root / "packaged").string(),
-                                        (root / "persistent").string(), true});
+    ruvo::app::BuildHostScene(*engine,
+                              {(root / "packaged").string(), (root / "persistent").string(), true});
     Step();
     ruvo::framework::ServiceList::Get<ruvo::framework::MainThreadQueueComponent>()
         ->SetFixedStepDelivery(true);
@@ -128,20 +132,24 @@ int main(int argc, char** argv) {
   }
   host.Step();  // a frame of n shown entities, not timed: warms the update lists
 
-  t0 = Clock::now();
-  for (auto& e : entities) e->Destroy();
-  host.Step();
-  const double hideMs = msSince(t0);
-  entities.clear();
+  // Hide and re-show, every instance from the pool; the best of a few rounds.
+  double hideMs = 1e300, pooledMs = 1e300, requestMs = 1e300;
+  for (int round = 0; round < kRounds; ++round) {
+    t0 = Clock::now();
+    for (auto& e : entities) e->Destroy();
+    host.Step();
+    hideMs = std::min(hideMs, msSince(t0));
+    entities.clear();
 
-  // Re-show: every instance from the pool.
-  t0 = Clock::now();
-  entities = ShowAll(n);
-  host.Step();
-  const double pooledMs = msSince(t0);
-  if (!AllLoaded(entities)) {
-    std::fprintf(stderr, "the pooled shows did not land\n");
-    return 1;
+    t0 = Clock::now();
+    entities = ShowAll(n);
+    requestMs = std::min(requestMs, msSince(t0));
+    host.Step();
+    pooledMs = std::min(pooledMs, msSince(t0));
+    if (!AllLoaded(entities)) {
+      std::fprintf(stderr, "the pooled shows did not land\n");
+      return 1;
+    }
   }
 
   // Ticking: every fighter walks toward a far point, running.
@@ -180,9 +188,12 @@ int main(int argc, char** argv) {
   std::printf("  %-44s %9.3f us/entity\n", "hide into the pool", hideMs * perUs);
   std::printf("  %-44s %9.3f us/entity  (%.1fx cheaper than the baseline; target >= 5)\n",
               "show, pooled instance", pooledMs * perUs, baseMs / pooledMs);
+  std::printf("  %-44s %9.3f us/entity  (wrapper, record, service request)\n",
+              "  of which the request", requestMs * perUs);
+  std::printf("  %-44s %9.3f us/entity  (delivery, activation, placement, first update)\n",
+              "  of which the delivering frame", (pooledMs - requestMs) * perUs);
   std::printf("  %-44s %9.3f ms/frame (worst %.3f), %.1f ns/entity; empty frame %.3f ms\n",
-              "tick, walking and running", tickMs, worstMs, (tickMs - emptyMs) * 1e6 / n,
-              emptyMs);
+              "tick, walking and running", tickMs, worstMs, (tickMs - emptyMs) * 1e6 / n, emptyMs);
   std::printf("  %-44s %.2f of 16.7 ms; first fighter walked to (%.1f, %.1f)\n",
               "frame budget used", tickMs / 16.7, walked.x, walked.z);
   return 0;
