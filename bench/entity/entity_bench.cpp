@@ -152,6 +152,12 @@ int main(int argc, char** argv) {
     }
   }
 
+  // A frame of n shown fighters standing still: what the delivering frame costs besides the
+  // deliveries.
+  t0 = Clock::now();
+  host.Step();
+  const double standingMs = msSince(t0);
+
   // Ticking: every fighter walks toward a far point, running.
   for (auto& e : entities) {
     e->SetNavActive(true);
@@ -192,6 +198,8 @@ int main(int argc, char** argv) {
               "  of which the request", requestMs * perUs);
   std::printf("  %-44s %9.3f us/entity  (delivery, activation, placement, first update)\n",
               "  of which the delivering frame", (pooledMs - requestMs) * perUs);
+  std::printf("  %-44s %9.3f us/entity  (a frame of the shown fighters standing)\n",
+              "  of which the frame's update", standingMs * perUs);
   std::printf("  %-44s %9.3f ms/frame (worst %.3f), %.1f ns/entity; empty frame %.3f ms\n",
               "tick, walking and running", tickMs, worstMs, (tickMs - emptyMs) * 1e6 / n, emptyMs);
   std::printf("  %-44s %.2f of 16.7 ms; first fighter walked to (%.1f, %.1f)\n",
