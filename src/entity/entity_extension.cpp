@@ -22,8 +22,7 @@ int EntityExtension::ShowEntity(const std::string& assetpath, int priority, std:
 
 int EntityExtension::ShowEntity(const std::string& assetpath, const std::string& entityGroup,
                                 int priority, std::any userdata) {
-  return Show(ruvo::framework::EntityLogicType::Of<LuaEntityLogic>(), assetpath, entityGroup,
-              priority, std::move(userdata));
+  return Show(LogicType<LuaEntityLogic>(), assetpath, entityGroup, priority, std::move(userdata));
 }
 
 int EntityExtension::Show(const ruvo::framework::EntityLogicType& type, const std::string& asset,

@@ -39,30 +39,36 @@ class EntityExtension {
   /// Model `assetpath` with logic T in "LuaEntity" at priority 0.
   template <class T>
   static int ShowEntity(const std::string& assetpath, std::any userdata) {
-    return Show(ruvo::framework::EntityLogicType::Of<T>(), AssetUtility::GetPrefabPath(assetpath),
-                kDefaultGroup, 0, std::move(userdata));
+    return Show(LogicType<T>(), AssetUtility::GetPrefabPath(assetpath), kDefaultGroup, 0,
+                std::move(userdata));
   }
   /// Model `assetpath` with logic T in `group` at priority 0.
   template <class T>
   static int ShowEntity(const std::string& assetpath, const std::string& group, std::any userdata) {
-    return Show(ruvo::framework::EntityLogicType::Of<T>(), AssetUtility::GetPrefabPath(assetpath),
-                group, 0, std::move(userdata));
+    return Show(LogicType<T>(), AssetUtility::GetPrefabPath(assetpath), group, 0,
+                std::move(userdata));
   }
   /// Model `assetpath` with logic T in "LuaEntity" at `priority`.
   template <class T>
   static int ShowEntity(const std::string& assetpath, int priority, std::any userdata) {
-    return Show(ruvo::framework::EntityLogicType::Of<T>(), AssetUtility::GetPrefabPath(assetpath),
-                kDefaultGroup, priority, std::move(userdata));
+    return Show(LogicType<T>(), AssetUtility::GetPrefabPath(assetpath), kDefaultGroup, priority,
+                std::move(userdata));
   }
   /// Model `assetpath` with logic T in `group` at `priority`.
   template <class T>
   static int ShowEntity(const std::string& assetpath, const std::string& group, int priority,
                         std::any userdata) {
-    return Show(ruvo::framework::EntityLogicType::Of<T>(), AssetUtility::GetPrefabPath(assetpath),
-                group, priority, std::move(userdata));
+    return Show(LogicType<T>(), AssetUtility::GetPrefabPath(assetpath), group, priority,
+                std::move(userdata));
   }
 
  private:
+  // Made once per logic type: making one demangles the type's name.
+  template <class T>
+  static const ruvo::framework::EntityLogicType& LogicType() {
+    static const ruvo::framework::EntityLogicType type = ruvo::framework::EntityLogicType::Of<T>();
+    return type;
+  }
   static int Show(const ruvo::framework::EntityLogicType& type, const std::string& asset,
                   const std::string& group, int priority, std::any userdata);
 };
