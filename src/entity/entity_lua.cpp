@@ -14,6 +14,7 @@
 #include "entity/entity_extension.h"
 #include "entity/lua_entity_logic.h"
 #include "entity/sound_extension.h"
+#include "framework/entity/entity_component.h"
 #include "framework/entity/entity_logic.h"
 #include "script/bind/bind.h"
 #include "script/engine_values_lua.h"
@@ -118,6 +119,25 @@ void BindEntities(bind::LuaEnv& env) {
           [](CEntity::Config& self, CEntity* value) { self.parent = CEntityRef(value); })
       .Field("OnCreate", &CEntity::Config::OnCreate)
       .Method("Clear", &CEntity::Config::Clear);
+
+  // Scripts attach their entities through the entity service; a wrapper passed as the user
+  // data reaches its attach hooks.
+  using ruvo::framework::EntityComponent;
+  bind::Class<EntityComponent>(env, "Ruvo.EntityComponent")
+      .Method("AttachEntity",
+              [](EntityComponent& self, int child, int parent, const std::string& path) {
+                return self.AttachEntity(child, parent, path);
+              })
+      .Method("AttachEntity",
+              [](EntityComponent& self, int child, int parent, const std::string& path,
+                 CEntity* userData) {
+                return self.AttachEntity(child, parent, path, ToEntityData(userData));
+              })
+      .Method("DetachEntity",
+              [](EntityComponent& self, int child) { return self.DetachEntity(child); })
+      .Method("DetachEntity", [](EntityComponent& self, int child, CEntity* userData) {
+        return self.DetachEntity(child, ToEntityData(userData));
+      });
 
   auto userData = [](LuaValue v) { return v.IsNil() ? std::any() : std::any(std::move(v)); };
   bind::Class<EntityExtension>(env, "Ruvo.EntityExtension")

@@ -65,6 +65,29 @@ TEST_F(LuaEntityLogicTest, TheTableProtocolRunsInItsOrder) {
   StopHost();
 }
 
+TEST_F(LuaEntityLogicTest, ScriptsAttachAndDetachTheirEntitiesThroughTheService) {
+  StartEntityHost();
+  Run(R"(E = Ruvo.EntityExtension
+         parentId = E.ShowEntity("Assets/BundleResources/Prefabs/Box.prefab", {})
+         calls = ""
+         child = { OnAttachTo = function() calls = calls .. "to;" end,
+                   OnDetachFrom = function() calls = calls .. "from;" end }
+         childId = E.ShowEntity("Assets/BundleResources/Prefabs/Box.prefab", child))");
+  Frames(1);
+  EXPECT_TRUE(Run("return Ruvo.Game.Entity:AttachEntity(childId, parentId, 'Lid')")[0].As<bool>());
+  EXPECT_EQ(Calls(), "to;");
+  const int parent = Global<int>("parentId");
+  const int child = Global<int>("childId");
+  EXPECT_EQ(Service().GetParentEntity(child), Service().GetEntity(parent));
+  EXPECT_TRUE(Run("return Ruvo.Game.Entity:DetachEntity(childId)")[0].As<bool>());
+  EXPECT_EQ(Calls(), "to;from;");
+  EXPECT_FALSE(Run("return Ruvo.Game.Entity:DetachEntity(childId)")[0].As<bool>())
+      << "not attached: nothing";
+  Service().HideEntity(child);
+  Service().HideEntity(parent);
+  StopHost();
+}
+
 TEST_F(LuaEntityLogicTest, FunctionsAreReadAtEveryShowAndMissingOnesAreSkipped) {
   StartEntityHost();
   Run(R"(calls = ''
