@@ -100,8 +100,7 @@ class CEntity : public ruvo::Trackable {
   Config* mCfg = nullptr;
   CEntityLogic* mUnit = nullptr;
 
- protected:
-  /// Throws InvalidOperationError when Destroy has run.
+  /// Throws InvalidOperationError naming `operation` when Destroy has run.
   void RequireLive(const char* operation) const;
 
  private:

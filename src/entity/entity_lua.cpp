@@ -91,7 +91,20 @@ void BindCEntityMembers(bind::Class<CEntity>& c) {
       .Method("LookAt", [](CEntity& self, CEntity* ent) { self.LookAt(Require(ent, "LookAt")); })
       .Method("LookAt", [](CEntity& self, Vector3 worldPos) { self.LookAt(worldPos); })
       .Method("SetActive", &CEntity::SetActive)
-      .Method("IsActive", &CEntity::IsActive);
+      .Method("IsActive", &CEntity::IsActive)
+      // The hooks, as the logic calls them (virtual: a derived class's own version runs).
+      .Method("OnInit", [](CEntity& self) { self.OnInit(); })
+      .Method("OnAttached", [](CEntity& self) { self.OnAttached(); })
+      .Method("OnDetached", [](CEntity& self) { self.OnDetached(); })
+      .Method("OnAttachTo", [](CEntity& self) { self.OnAttachTo(); })
+      .Method("OnDetachFrom", [](CEntity& self) { self.OnDetachFrom(); })
+      .Method("OnShow",
+              [](CEntity& self, CEntityLogic* ent) {
+                if (ent == nullptr) throw ruvo::NullReferenceError("OnShow: the logic is nil");
+                self.RequireLive("OnShow");
+                self.OnShow(*ent);
+              })
+      .Method("OnHide", [](CEntity& self) { self.OnHide(); });
 }
 
 }  // namespace

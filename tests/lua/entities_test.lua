@@ -46,6 +46,11 @@ e:SetScale({x = 2, y = 2, z = 2})
 eq(e.mCfg.Pos.x + e.mCfg.Euler.y + e.mCfg.Scale.z, 96, "stored in the record")
 eq(e.mUnit, nil, "mUnit")
 eq(e:GetGroup(), "", "an empty group reads empty")
+e:OnInit()  -- the hooks are offered; the base ones do nothing
+e:OnAttachTo()
+e:OnHide()
+eq(e:IsLoaded(), false, "OnHide forgets the unit")
+fails("the logic is nil", e.OnShow, e, nil)
 e:AttachParent(parent, "")  -- both loading: queued
 e:DetachParent()
 fails("the entity is nil", e.AttachParent, e, nil, "")
