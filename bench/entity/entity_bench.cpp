@@ -192,8 +192,9 @@ int main(int argc, char** argv) {
   std::printf("  %-44s %9.3f us/entity  (%.2fx the baseline)\n", "show, fresh instance",
               freshMs * perUs, freshMs / baseMs);
   std::printf("  %-44s %9.3f us/entity\n", "hide into the pool", hideMs * perUs);
-  std::printf("  %-44s %9.3f us/entity  (%.1fx cheaper than the baseline; target >= 5)\n",
+  std::printf("  %-44s %9.3f us/entity  (baseline / pooled = %.2f; target >= 5)\n",
               "show, pooled instance", pooledMs * perUs, baseMs / pooledMs);
+  std::printf("  %-44s %9.2f\n", "fresh show / pooled show", freshMs / pooledMs);
   std::printf("  %-44s %9.3f us/entity  (wrapper, record, service request)\n",
               "  of which the request", requestMs * perUs);
   std::printf("  %-44s %9.3f us/entity  (delivery, activation, placement, first update)\n",
