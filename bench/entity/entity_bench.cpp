@@ -194,13 +194,13 @@ int main(int argc, char** argv) {
   std::printf("  %-44s %9.3f us/entity\n", "hide into the pool", hideMs * perUs);
   std::printf("  %-44s %9.3f us/entity  (baseline / pooled = %.2f; target >= 5)\n",
               "show, pooled instance", pooledMs * perUs, baseMs / pooledMs);
-  std::printf("  %-44s %9.2f\n", "fresh show / pooled show", freshMs / pooledMs);
   std::printf("  %-44s %9.3f us/entity  (wrapper, record, service request)\n",
               "  of which the request", requestMs * perUs);
   std::printf("  %-44s %9.3f us/entity  (delivery, activation, placement, first update)\n",
               "  of which the delivering frame", (pooledMs - requestMs) * perUs);
   std::printf("  %-44s %9.3f us/entity  (a frame of the shown fighters standing)\n",
               "  of which the frame's update", standingMs * perUs);
+  std::printf("  %-44s %9.2f\n", "fresh show / pooled show", freshMs / pooledMs);
   std::printf("  %-44s %9.3f ms/frame (worst %.3f), %.1f ns/entity; empty frame %.3f ms\n",
               "tick, walking and running", tickMs, worstMs, (tickMs - emptyMs) * 1e6 / n, emptyMs);
   std::printf("  %-44s %.2f of 16.7 ms; first fighter walked to (%.1f, %.1f)\n",
