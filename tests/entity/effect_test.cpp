@@ -160,6 +160,35 @@ TEST_F(EffectTest, MisusesAreReportedAndChangeOnlyWhatTheyShould) {
   StopHost();
 }
 
+TEST_F(EffectTest, NameLayerAndParentApplyAtShowAndTheParentIsLeftAtDestroy) {
+  StartEffectHost();
+  Ruvo::CEntity holder(Record("Box"));
+  Frames(1);
+  ASSERT_TRUE(holder.IsLoaded());
+  auto* cfg = framework::ReferencePool::Acquire<Effect::EffConfig>();
+  cfg->Asset = "Fx";
+  cfg->Name = "Spark";
+  cfg->Layer = 5;
+  cfg->Parent = Ruvo::CEntityRef(&holder);
+  cfg->Pos = {0, 1, 0};
+  Effect* eff = Effects().Create(cfg);
+  const int id = eff->GetID();
+  Frames(1);
+  ASSERT_TRUE(eff->IsLoaded());
+  auto* go = eff->Instance();
+  EXPECT_EQ(go->Name(), "Spark");
+  EXPECT_EQ(go->GetTransform().Parent(), &holder.Instance()->GetTransform());
+  EXPECT_EQ(go->GetTransform().LocalPosition(), (engine::Vector3{0, 1, 0}))
+      << "placed relative to the parent";
+  for (auto* ps : eff->ParticleSystems()) EXPECT_EQ(ps->GetGameObject().Layer(), 5);
+  Effects().Delete(*eff, true);
+  Frames(1);
+  EXPECT_FALSE(Service().HasEntity(id));
+  EXPECT_TRUE(Service().GetChildEntities(holder.GetID()).empty());
+  holder.Destroy();
+  StopHost();
+}
+
 TEST_F(EffectTest, AFailingStopCallbackStillDestroysTheEffect) {
   StartEffectHost();
   auto* cfg = framework::ReferencePool::Acquire<Effect::EffConfig>();
