@@ -6,6 +6,7 @@
 #include "engine/camera.h"
 #include "engine/game_object.h"
 #include "engine/scene.h"
+#include "entity/effect_component.h"
 #include "framework/service/base_component.h"
 #include "framework/entity/entity_component.h"
 #include "framework/event/event_component.h"
@@ -86,6 +87,7 @@ void BuildHostScene(engine::Engine& engine, const HostOptions& options) {
   auto& host = scene.CreateGameObject("Ruvo");
   host.AddComponent<Ruvo::LuaComponent>();
   host.AddComponent<Ruvo::TimerComponent>();
+  host.AddComponent<Ruvo::EffectComponent>();
   host.AddComponent<SDKHelper>();
   host.AddComponent<Ruvo::NotificationScheduler>();
   AddBuiltinForms(scene, host);

@@ -1,6 +1,7 @@
 #include "app/host_scene.h"
 #include <string>
 
+#include "battle/battle_entities_lua.h"
 #include "battle/battle_lua.h"
 #include "core/core_lua.h"
 #include "core/host_random.h"
@@ -29,6 +30,9 @@ void InstallScriptBindings() {
     Ruvo::BindNetwork(env);
     Ruvo::BindBuiltinForms(env);
     Ruvo::BindSound(env);
+    Ruvo::BindEntities(env);
+    Ruvo::BindEffects(env);
+    Ruvo::BindBattleEntities(env);
     Ruvo::BindProcedures(env);
     Ruvo::BindBattle(env);
     Ruvo::BindPlatform(env);

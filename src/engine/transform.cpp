@@ -1,14 +1,30 @@
 #include "engine/transform.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <string>
+#include <vector>
 
 #include "common/errors.h"
 #include "engine/game_object.h"
 #include "engine/scene.h"
 
 namespace ruvo::engine {
+
 namespace {
+
+// The position of `t` in `list`, which holds it. Searched from both ends at once: a child that
+// leaves is usually among the oldest or the newest (pools hand out their newest instance, and
+// entities leave in the order they came), and an object may hold thousands of children.
+std::ptrdiff_t FindFromBothEnds(const std::vector<Transform*>& list, const Transform* t) {
+  std::size_t front = 0, back = list.size();
+  while (front < back) {
+    if (list[front] == t) return static_cast<std::ptrdiff_t>(front);
+    if (list[--back] == t) return static_cast<std::ptrdiff_t>(back);
+    ++front;
+  }
+  return static_cast<std::ptrdiff_t>(list.size());
+}
 
 // Component-wise a / b with 0 where b is 0, so a collapsed scale gives 0 instead of inf/NaN.
 Vector3 SafeDivide(Vector3 a, Vector3 b) {
@@ -56,7 +72,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     worldScale = LossyScale();
   }
   auto& from = SiblingList();
-  from.erase(std::find(from.begin(), from.end(), this));
+  from.erase(from.begin() + FindFromBothEnds(from, this));
   parent_ = parent;
   SiblingList().push_back(this);
   if (worldPositionStays) {

@@ -1,6 +1,7 @@
 #include "game/game.h"
 
 #include "engine/engine.h"
+#include "entity/effect_component.h"
 #include "framework/service/base_component.h"
 #include "framework/service/shutdown_type.h"
 #include "framework/service/service_list.h"
@@ -46,6 +47,7 @@ void Game::FillRegistry() {
   Lookup(s_WebRequest);
   Lookup(s_Lua);
   Lookup(s_Timer);
+  Lookup(s_Effect);
   Lookup(s_GameData);
 }
 

@@ -1,6 +1,7 @@
 #include "game/game_lua.h"
 
 #include "game/game.h"
+#include "entity/effect_component.h"
 #include "framework/service/base_component.h"
 #include "framework/entity/entity_component.h"
 #include "framework/event/event_component.h"
@@ -46,7 +47,7 @@ void BindGame(bind::LuaEnv& env) {
       .StaticProperty("WebRequest", absent)
       .StaticProperty("Lua", &Game::Lua)
       .StaticProperty("Timer", &Game::Timer)
-      .StaticProperty("Effect", absent)
+      .StaticProperty("Effect", &Game::Effect)
       .StaticProperty("GameData", &Game::GameData);
 }
 

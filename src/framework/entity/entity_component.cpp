@@ -341,12 +341,13 @@ void EntityComponent::ShowEntity(int entityId, const EntityLogicType& logicType,
 std::unique_ptr<detail::EntityInstance> EntityComponent::TakePooled(EntityGroup& group,
                                                                     const std::string& assetName,
                                                                     std::type_index logicType) {
-  TrimPool(group, false);  // drops instances destroyed elsewhere
   auto& pool = group.pool_;
-  // The most recently pooled instance with the same logic, else any of the asset.
+  // The most recently pooled instance with the same logic, else any of the asset. Instances
+  // destroyed elsewhere are passed over here and dropped by the frame's trim: trimming the whole
+  // pool at every show made a battle's shows quadratic in the pool's size.
   auto pick = pool.rend();
   for (auto it = pool.rbegin(); it != pool.rend(); ++it) {
-    if ((*it)->assetName != assetName) continue;
+    if ((*it)->assetName != assetName || !(*it)->RootAlive()) continue;
     const EntityLogic* logic = (*it)->Logic();
     if (logic != nullptr && std::type_index(typeid(*logic)) == logicType) {
       pick = it;
@@ -833,7 +834,11 @@ void EntityComponent::Pool(EntityGroup& group, std::unique_ptr<detail::EntityIns
   instance->root->GetTransform().SetParent(&group.PoolRoot()->GetTransform(), false);
   instance->lastUse = GetEngine().GetTime().UnscaledTime();
   group.pool_.push_back(std::move(instance));
-  TrimPool(group, false);
+  // Only a full pool needs the trim (dead instances first, then the oldest): scanning the pool
+  // at every hide made hiding many entities quadratic.
+  if (group.pool_.size() > static_cast<std::size_t>(group.InstanceCapacity())) {
+    TrimPool(group, false);
+  }
 }
 
 void EntityComponent::TrimPool(EntityGroup& group, bool releaseExpired) {

@@ -1,5 +1,6 @@
 #include "framework/resource/asset_locator.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <system_error>
@@ -145,7 +146,10 @@ AssetReadResult AssetLocator::Read(std::string_view name, std::size_t maxBytes,
     }
     const std::size_t have = result.bytes.size();
     const std::size_t room = maxBytes - have;
-    const std::size_t want = room >= kReadChunk ? kReadChunk : room + 1;
+    std::size_t want = room >= kReadChunk ? kReadChunk : room + 1;
+    // A file of known size is read in one piece, one byte past its end: growing the buffer by a
+    // whole chunk zero-fills a megabyte for every small asset, which bounds a battle's loads.
+    if (!ec && have <= size) want = std::min(want, static_cast<std::size_t>(size - have) + 1);
     result.bytes.resize(have + want);
     in.read(result.bytes.data() + have, static_cast<std::streamsize>(want));
     const auto got = static_cast<std::size_t>(in.gcount());

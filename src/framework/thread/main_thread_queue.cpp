@@ -83,8 +83,14 @@ void MainThreadQueue::SetWorkWaitLimit(std::chrono::milliseconds limit) {
 
 std::string MainThreadQueue::WaitForEarlierWork(std::unique_lock<std::mutex>& lock,
                                                 std::int64_t frame) {
+  // Checked at every completion, so it must not rescan the whole map: jobs that are done or
+  // overdue stay so until drained, and the scan resumes after the leading run of them.
   auto unfinished = [&] {
-    for (const auto& [id, job] : jobs_) {
+    auto it = jobs_.lower_bound(scanFrom_);
+    while (it != jobs_.end() && (it->second.done || it->second.overdue)) ++it;
+    scanFrom_ = it == jobs_.end() ? nextJob_ : it->first;
+    for (; it != jobs_.end(); ++it) {
+      const Job& job = it->second;
       if (job.frame < frame && !job.done && !job.overdue) return true;
     }
     return false;

@@ -122,6 +122,7 @@ class MainThreadQueue : public std::enable_shared_from_this<MainThreadQueue> {
   std::deque<std::function<void()>> pending_;
   std::map<std::uint64_t, Job> jobs_;  // begin order
   std::uint64_t nextJob_ = 1;
+  std::uint64_t scanFrom_ = 1;  // jobs below it are done or overdue (see WaitForEarlierWork)
   std::uint64_t nextCompletion_ = 1;
   bool shutDown_ = false;
   bool draining_ = false;   // main thread only

@@ -292,6 +292,26 @@ TEST_F(EntityComponentTest, HideRecyclesIntoThePoolAndAReuseKeepsTheLogicWithout
   EXPECT_EQ(instance->GetComponents<EntityLogic>().size(), 1u);
 }
 
+TEST_F(EntityComponentTest, APooledInstanceDestroyedElsewhereIsPassedOverAndTrimmedByTheFrame) {
+  Show(1);
+  Show(2);
+  Step();
+  engine::GameObject* first = &Object(1);
+  ASSERT_TRUE(entity->HideEntity(1));
+  ASSERT_TRUE(entity->HideEntity(2));
+  EntityGroup* unit = entity->GetEntityGroup("Unit");
+  ASSERT_EQ(unit->PooledInstanceCount(), 2);
+  engine::Object::DestroyImmediate(first);
+  Show(3);  // the newest pooled instance is the live one of entity 2
+  Show(4);  // only the destroyed one is left: a fresh load
+  EXPECT_EQ(unit->PooledInstanceCount(), 1) << "the dead instance waits for the frame's trim";
+  Step();
+  EXPECT_EQ(unit->PooledInstanceCount(), 0);
+  ASSERT_TRUE(entity->HasEntity(3));
+  ASSERT_TRUE(entity->HasEntity(4));
+  EXPECT_NE(&Object(4), &Object(3));
+}
+
 TEST_F(EntityComponentTest, HideWhileLoadingCancelsTheShowAndPoolsTheLateInstanceSilently) {
   Show(1);
   EXPECT_TRUE(entity->HideEntity(1));

@@ -89,6 +89,16 @@ TEST_F(AssetLocatorTest, SizeCapRefusesBiggerFiles) {
   EXPECT_EQ(locator.Read("eight", std::numeric_limits<std::size_t>::max()).bytes, "12345678");
 }
 
+TEST_F(AssetLocatorTest, ASmallFileIsReadIntoABufferOfItsSize) {
+  // Growing the buffer by a whole read chunk zero-filled a megabyte for every small asset.
+  WriteFile(ro / "small.prefab", std::string(300, 'x'));
+  const AssetReadResult read =
+      AssetLocator(rw, ro).Read("small.prefab", std::numeric_limits<std::size_t>::max());
+  ASSERT_TRUE(read.Ok());
+  EXPECT_EQ(read.bytes.size(), 300u);
+  EXPECT_LT(read.bytes.capacity(), 4096u);
+}
+
 TEST_F(AssetLocatorTest, IndexStandsForThePackagedFolder) {
   WriteFile(ro / "Assets/Prefabs/grid.prefab", "{}");
   WriteFile(ro / "top.txt", "t");

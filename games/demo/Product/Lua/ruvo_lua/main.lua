@@ -3,6 +3,7 @@
 local about = require("ruvo_lua.about")
 -- The data tables, global as the host's battle expects them (DATA.Get, DATA.GetGlobal).
 DATA = require("ruvo_lua.data")
+local world = require("ruvo_lua.world")
 
 local Game = Ruvo.Game
 local Args = Ruvo.LuaSendEventArgs
@@ -57,6 +58,7 @@ function ClientEnter(procedure, procedureOwner)
 
   local id = Sound.PlayMusic("Theme.wav", nil)
   print(string.format("music: playing serial %d", id))
+  world.Enter()
   Game.Timer:Add(1000, 0, function()
     print(string.format("timer: one second of game time (%s)", Game.Localization:GetString("ConfirmButton")))
   end)
@@ -64,6 +66,7 @@ end
 
 function ClientUpdate(procedureOwner, elapseSeconds, realElapseSeconds)
   playTime = playTime + elapseSeconds
+  world.Update(elapseSeconds)
   if not musicStopped and playTime >= MUSIC_SECONDS then
     musicStopped = true
     Sound.StopMusic()
@@ -79,6 +82,7 @@ end
 
 function ClientLeave(procedureOwner, isShutdown)
   Ruvo.LuaCallStatic.RemoveEvent(Args.EventId, onDemoEvent)
+  world.Leave()
   print("left the script procedure" .. (isShutdown and " (shutdown)" or ""))
 end
 
