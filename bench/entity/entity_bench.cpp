@@ -110,6 +110,7 @@ int main(int argc, char** argv) {
 
   // Baseline: the parsed prefab instantiated n times into the same scene, then destroyed.
   double baseMs = 0;
+  double activateMs = 1e300;
   {
     const auto prefab = ruvo::engine::Prefab::Parse(kPrefab);
     std::vector<ruvo::engine::GameObject*> objects;
@@ -118,6 +119,14 @@ int main(int argc, char** argv) {
     const auto t0 = Clock::now();
     for (int i = 0; i < n; ++i) objects.push_back(&prefab.Instantiate(scene));
     baseMs = msSince(t0);
+    // The floor of any re-show from a pool: the engine reactivating an inactive instance (its
+    // components' OnEnable), nothing of the service. Best of a few rounds.
+    for (int round = 0; round < kRounds; ++round) {
+      for (auto* go : objects) go->SetActive(false);
+      const auto a0 = Clock::now();
+      for (auto* go : objects) go->SetActive(true);
+      activateMs = std::min(activateMs, msSince(a0));
+    }
     for (auto* go : objects) ruvo::engine::Object::DestroyImmediate(go);
   }
 
@@ -194,6 +203,10 @@ int main(int argc, char** argv) {
   std::printf("  %-44s %9.3f us/entity\n", "hide into the pool", hideMs * perUs);
   std::printf("  %-44s %9.3f us/entity  (baseline / pooled = %.2f; target >= 5)\n",
               "show, pooled instance", pooledMs * perUs, baseMs / pooledMs);
+  std::printf("  %-44s %9.3f us/entity  (baseline / activation = %.2f: the most any pooled "
+              "show can reach)\n",
+              "activate an inactive instance alone (engine)", activateMs * perUs,
+              baseMs / activateMs);
   std::printf("  %-44s %9.3f us/entity  (wrapper, record, service request)\n",
               "  of which the request", requestMs * perUs);
   std::printf("  %-44s %9.3f us/entity  (delivery, activation, placement, first update)\n",
