@@ -178,6 +178,15 @@ void LuaData::UICloseAll(const std::string& name) {
   f.Call(name);
 }
 
+LuaData::RowReader::RowReader(const LuaTable& tbl) {
+  // A table whose environment is gone gets no reader: its reads then fail as Value's do.
+  if (tbl.Valid()) {
+    reader_.emplace(tbl);
+  } else {
+    table_ = tbl;
+  }
+}
+
 bool LuaData::AnyBound() noexcept {
   const Bindings& cache = Cache();
   return cache.mGameCfg || cache.mDATA || cache.mUI;
