@@ -85,12 +85,12 @@ void PushKey(lua_State* L, K k) {
   lua_pushinteger(L, static_cast<lua_Integer>(k));
 }
 
-// Field access on a table without metatable (at absolute index t for gets; at -2 with the value
-// on top for sets): C-string keys use Lua's string cache.
+// Field access on a table without metatable (at index t for gets, absolute or from the top; at
+// -2 with the value on top for sets): C-string keys use Lua's string cache.
 inline void RawGetField(lua_State* L, int t, const char* k) { lua_getfield(L, t, k); }
 inline void RawGetField(lua_State* L, int t, std::string_view k) {
   lua_pushlstring(L, k.data(), k.size());
-  lua_rawget(L, t);
+  lua_rawget(L, t < 0 ? t - 1 : t);  // the key now sits above the table
 }
 template <class K, std::enable_if_t<std::is_integral_v<K>, int> = 0>
 void RawGetField(lua_State* L, int t, K k) {
@@ -110,24 +110,26 @@ void RawSetField(lua_State* L, K k) {
 [[noreturn]] void ThrowFieldError(const ConversionError& e, std::string_view key);
 [[noreturn]] void ThrowFieldError(const ConversionError& e, lua_Integer key);
 
-/// Pops one value when it goes out of scope (also on exceptions).
+/// Pops `n` values when it goes out of scope (also on exceptions).
 class PopOnExit {
  public:
-  explicit PopOnExit(lua_State* L) noexcept : L_(L) {}
-  ~PopOnExit() { lua_pop(L_, 1); }
+  PopOnExit(lua_State* L, int n) noexcept : L_(L), n_(n) {}
+  ~PopOnExit() { lua_pop(L_, n_); }
   PopOnExit(const PopOnExit&) = delete;
   PopOnExit& operator=(const PopOnExit&) = delete;
 
  private:
   lua_State* L_;
+  int n_;
 };
 
 /// GetField for a table with a metatable: a protected call that honours metamethods (they may
 /// run script code). Kept out of line, off the plain tables' path.
 template <class T, class K>
-[[gnu::noinline]] T GetGuardedField(lua_State* L, int t, const K& key) {
+[[gnu::noinline]] T GetGuardedField(lua_State* L, int t, const K& key, int drop) {
+  t = lua_absindex(L, t);
+  TopRestore restore(L, lua_gettop(L) - drop);
   if (!lua_checkstack(L, 6)) throw InvalidOperationError("Lua stack overflow");
-  TopRestore restore(L);
   {
     NoThrowAlloc g(L);
     PushKey(L, key);
@@ -140,21 +142,23 @@ template <class T, class K>
   }
 }
 
-/// t[key] (a name or a 1-based index) of the table at absolute index `t`, converted to T; leaves
-/// the stack as it found it. A plain table is read raw with one slot above the top; a table
-/// with a metatable goes through a protected call that honours metamethods (a script error
-/// throws LuaScriptError). A value that does not convert throws the field's ConversionError.
+/// t[key] (a name or a 1-based index) of the table at index `t` (absolute, or from the top),
+/// converted to T; leaves the stack as it found it, less the `drop` values on top of it (a
+/// caller that pushed the table lets it go with the field). A plain table is read raw with one
+/// slot above the top; a table with a metatable goes through a protected call that honours
+/// metamethods (a script error throws LuaScriptError). A value that does not convert throws the
+/// field's ConversionError.
 template <class T, class K>
-inline T GetField(lua_State* L, int t, const K& key) {
+inline T GetField(lua_State* L, int t, const K& key, int drop = 0) {
   if (lua_getmetatable(L, t)) [[unlikely]] {
     lua_pop(L, 1);
-    return GetGuardedField<T>(L, t, key);
+    return GetGuardedField<T>(L, t, key, drop);
   }
   {
     NoThrowAlloc g(L);
     RawGetField(L, t, key);  // without a metatable nothing can raise but memory
   }
-  const PopOnExit pop(L);
+  const PopOnExit pop(L, 1 + drop);
   try {
     return GetValue<T>(L, -1);
   } catch (const ConversionError& e) {
@@ -342,8 +346,7 @@ T LuaTable::Get(const K& key) const {
   // Three slots at most (the table, then the field or the metatable probe): Lua keeps
   // LUA_MINSTACK free for every host context.
   lua_rawgeti(L, LUA_REGISTRYINDEX, cell_->ref);
-  const detail::PopOnExit pop(L);
-  return detail::GetField<T>(L, lua_gettop(L), key);
+  return detail::GetField<T>(L, -1, key, 1);  // the table goes with the field
 }
 
 template <class K, class V>
