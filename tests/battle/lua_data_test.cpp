@@ -368,6 +368,33 @@ TEST_F(LuaDataTest, AFunctionMissingAtBindingStaysMissing) {
   EXPECT_NO_THROW(LuaData::UIOpen("Main"));
 }
 
+TEST_F(LuaDataTest, ABindingWhoseFieldReadRaisesBindsNothing) {
+  Run(R"(
+    fail = "GetGlobal"
+    local fields = { Get = function() return { v = 1 } end, GetGlobal = function() end,
+                     Open = function(n) opened = n end, Close = function() end,
+                     CloseAll = function() end }
+    local guarded = { __index = function(_, k)
+      if k == fail then error("no " .. k) end
+      return fields[k]
+    end }
+    DATA = setmetatable({}, guarded)
+    UI = setmetatable({}, guarded)
+  )");
+  EXPECT_THAT(ErrorOf([] { LuaData::_BindData(); }), HasSubstr("no GetGlobal"));
+  EXPECT_FALSE(LuaData::AnyBound());
+  Run("fail = 'CloseAll'");
+  EXPECT_THAT(ErrorOf([] { LuaData::UIOpen("A"); }), HasSubstr("no CloseAll"));
+  EXPECT_FALSE(LuaData::AnyBound());
+  EXPECT_EQ(lua_gettop(Lua().Env().State()), 0);
+
+  Run("fail = nil");
+  EXPECT_EQ(LuaData::DATAValue<int>("team", 1, "v"), 1);
+  LuaData::UIOpen("B");
+  EXPECT_EQ(Global<std::string>("opened"), "B");
+  EXPECT_EQ(lua_gettop(Lua().Env().State()), 0);
+}
+
 TEST_F(LuaDataTest, BindingsHoldForTheEnvironmentsLife) {
   Run(R"(
     log = {}
