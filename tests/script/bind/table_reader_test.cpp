@@ -86,6 +86,24 @@ TEST_F(TableReaderTest, ReadsConvertAndFailExactlyAsGetDoes) {
   EXPECT_THROW(row.Get<int>("name"), InvalidCastError);
 }
 
+struct Unit : Trackable {
+  int hp = 7;
+};
+
+TEST_F(TableReaderTest, ABoundObjectTheHostDestroyedReadsAsDestroyed) {
+  Class<Unit>(env, "Unit").Field("hp", &Unit::hp);
+  const LuaTable t = Table("{}");
+  auto unit = std::make_unique<Unit>();
+  t.Set("unit", *unit);
+  const TableReader row(t);
+  EXPECT_EQ(row.Get<Unit*>("unit"), unit.get());
+  unit.reset();
+  const std::string expected = ErrorOf([&] { t.Get<Unit*>("unit"); });
+  EXPECT_THAT(expected, HasSubstr("destroyed Unit"));
+  EXPECT_EQ(ErrorOf([&] { row.Get<Unit*>("unit"); }), expected);
+  EXPECT_EQ(Top(), 1);
+}
+
 TEST_F(TableReaderTest, TablesWithMetatablesGoThroughTheirMetamethods) {
   const LuaTable t = Table(R"(setmetatable({own = 1}, {
     __index = function(_, k) if k == 'bad' then error('no ' .. k) end return k .. '!' end,
