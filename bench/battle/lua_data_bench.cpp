@@ -1,16 +1,18 @@
 // Typed reads through LuaData against raw lua_getfield reads of the same values. Each variant
-// reads the ten statistics of 10 000 troop rows (100 000 values) into the same C++ record, the
-// way a roster entry loads them; the rows are held as handles (ours) and registry references
-// (raw), made before timing. The raw reads push a row once for its ten fields (the strictest
-// baseline) or once a value (what one read through a held reference costs). Rounds of the
-// variants alternate; the table at the end gives the time per value and the median ratio over
-// the rounds with its spread, beside the target of 1.5.
+// reads the ten statistics of 10 000 troop rows (100 000 values) into the same C++ record; the
+// rows are held as handles (ours) and registry references (raw), made before timing. Ours read
+// a row through a RowReader, the way a roster entry loads it, or value by value through
+// LuaData::Value. The raw reads push a row once for its ten fields (the strictest baseline) or
+// once a value (what one read through a held reference costs). Rounds of the variants
+// alternate; the table at the end gives the time per value and, for each of ours, the median
+// ratio to each raw variant over the rounds with its spread, beside the target of 1.5.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
@@ -36,7 +38,24 @@ struct Stats {
   int unitNum = 0, nextLevel = 0;
 };
 
-void ReadOurs(const std::vector<bind::LuaTable>& rows, Stats& s) {
+void ReadRows(const std::vector<bind::LuaTable>& rows, Stats& s) {
+  for (const bind::LuaTable& table : rows) {
+    const LuaData::RowReader row(table);
+    s.asset = row.Value<std::optional<std::string>>("Asset");
+    s.armType = row.Value<int>("ArmType");
+    s.speed = row.Value<float>("Speed");
+    s.attack = row.Value<float>("Attack");
+    s.attackRange = row.Value<float>("AttackRange");
+    s.attackSpeed = row.Value<float>("AttackSpeed");
+    s.hp = row.Value<float>("HP");
+    s.attackTime = row.Value<float>("AttackTime");
+    s.unitNum = row.Value<int>("UnitNum");
+    s.nextLevel = row.Value<int>("NextLevel");
+    benchmark::DoNotOptimize(s);
+  }
+}
+
+void ReadValues(const std::vector<bind::LuaTable>& rows, Stats& s) {
   for (const bind::LuaTable& row : rows) {
     s.asset = LuaData::Value<std::optional<std::string>>(row, "Asset");
     s.armType = LuaData::Value<int>(row, "ArmType");
@@ -174,16 +193,18 @@ int main(int argc, char** argv) {
   }
 
   // Each variant fills its own record; they must agree, or the comparison means nothing.
-  Stats ours, raw, rawPerValue;
+  Stats ours, oursPerValue, raw, rawPerValue;
   struct Variant {
     const char* name;
     std::function<void()> run;
   };
   const Variant variants[] = {
-      {"LuaData typed reads", [&] { ReadOurs(rows, ours); }},
+      {"LuaData row reads", [&] { ReadRows(rows, ours); }},
+      {"LuaData value reads", [&] { ReadValues(rows, oursPerValue); }},
       {"raw, one push a row", [&] { ReadRaw(L, refs, raw); }},
       {"raw, one push a value", [&] { ReadRawPerValue(L, refs, rawPerValue); }},
   };
+  constexpr std::size_t kOurs = 2;  // the first variants are ours, the others raw
   const char* r = std::getenv("RUVO_BENCH_ROUNDS");
   const int rounds = r != nullptr ? std::max(1, std::atoi(r)) : 7;
   for (int round = 0; round < rounds; ++round) {
@@ -199,19 +220,25 @@ int main(int argc, char** argv) {
   Collector collector;
   benchmark::RunSpecifiedBenchmarks(&collector);
 
-  const auto& mine = collector.times[variants[0].name];
   std::printf("\n%d typed values a run (%d rows of %d fields), %d rounds\n", kValues, kRows,
               kFields, rounds);
-  std::printf("%-24s %14s   %-28s\n", "variant", "ns per value", "LuaData/variant med [min,max]");
+  std::printf("%-24s %14s\n", "variant", "ns per value");
   for (const Variant& v : variants) {
-    const auto& t = collector.times[v.name];
-    const std::size_t n = std::min(mine.size(), t.size());
-    if (n == 0) continue;
-    std::vector<double> ratio;
-    for (std::size_t i = 0; i < n; ++i) ratio.push_back(mine[i] / t[i]);
-    std::printf("%-24s %14.2f   %5.2f [%4.2f, %4.2f]\n", v.name, Median(t), Median(ratio),
-                *std::min_element(ratio.begin(), ratio.end()),
-                *std::max_element(ratio.begin(), ratio.end()));
+    std::printf("%-24s %14.2f\n", v.name, Median(collector.times[v.name]));
+  }
+  std::printf("\n%-24s %-24s %-28s\n", "ours", "raw", "ratio med [min,max]");
+  for (std::size_t o = 0; o < kOurs; ++o) {
+    const auto& mine = collector.times[variants[o].name];
+    for (std::size_t b = kOurs; b < std::size(variants); ++b) {
+      const auto& t = collector.times[variants[b].name];
+      const std::size_t n = std::min(mine.size(), t.size());
+      if (n == 0) continue;
+      std::vector<double> ratio;
+      for (std::size_t i = 0; i < n; ++i) ratio.push_back(mine[i] / t[i]);
+      std::printf("%-24s %-24s %5.2f [%4.2f, %4.2f]\n", variants[o].name, variants[b].name,
+                  Median(ratio), *std::min_element(ratio.begin(), ratio.end()),
+                  *std::max_element(ratio.begin(), ratio.end()));
+    }
   }
   std::printf("target: LuaData at most %.1f times the raw reads\n", kTarget);
 
@@ -219,7 +246,7 @@ int main(int argc, char** argv) {
     return ours.asset == o.asset && ours.armType == o.armType && ours.hp == o.hp &&
            ours.attackTime == o.attackTime && ours.nextLevel == o.nextLevel;
   };
-  const bool agree = same(raw) && same(rawPerValue);
+  const bool agree = same(oursPerValue) && same(raw) && same(rawPerValue);
   for (int ref : refs) luaL_unref(L, LUA_REGISTRYINDEX, ref);
   benchmark::Shutdown();
   if (!agree) {

@@ -17,16 +17,16 @@ bool Hero::LevelUp() {
 }
 
 void Hero::LoadConfig(int id) {
-  const ruvo::bind::LuaTable row = DataHelper::HeroData(id);
+  const LuaData::RowReader row(DataHelper::HeroData(id));
   // Each field is stored as soon as it is read: a failure leaves the ones before it set.
-  Asset = LuaData::Value<std::optional<std::string>>(row, "Asset");
-  ArmType = LuaData::Value<int>(row, "ArmType");
-  Speed = LuaData::Value<float>(row, "Speed");
-  Attack = LuaData::Value<float>(row, "Attack");
-  AttackRange = LuaData::Value<float>(row, "AttackRange");
-  AttackSpeed = LuaData::Value<float>(row, "AttackSpeed");
-  HP = LuaData::Value<float>(row, "HP");
-  AttackTime = LuaData::Value<float>(row, "AttackTime");
+  Asset = row.Value<std::optional<std::string>>("Asset");
+  ArmType = row.Value<int>("ArmType");
+  Speed = row.Value<float>("Speed");
+  Attack = row.Value<float>("Attack");
+  AttackRange = row.Value<float>("AttackRange");
+  AttackSpeed = row.Value<float>("AttackSpeed");
+  HP = row.Value<float>("HP");
+  AttackTime = row.Value<float>("AttackTime");
   Id = id;
 }
 

@@ -17,6 +17,7 @@ using ruvo::bind::LuaEnv;
 using ruvo::bind::LuaFunction;
 using ruvo::bind::LuaTable;
 using ruvo::bind::LuaValue;
+using ruvo::bind::TableReader;
 
 // The binding cache, and the environment it was filled from (0: none; serials start at 1).
 struct Bindings {
@@ -68,7 +69,7 @@ LuaTable GlobalTable(const LuaEnv& env, const char* name) {
   return env.GetGlobal<LuaValue>(name).AsTable();
 }
 
-LuaFunction FunctionField(const LuaTable& t, const char* name) {
+LuaFunction FunctionField(const TableReader& t, const char* name) {
   return t.Get<LuaValue>(name).AsFunction();
 }
 
@@ -113,8 +114,12 @@ void LuaData::_BindData() {
   LuaTable data = GlobalTable(CurrentEnv(), "DATA");
   if (!data) throw ruvo::NullReferenceError("Gamecfg bind lua failed.");
   // All or nothing: a field read that raises (a metamethod) leaves the cache as it was.
-  LuaFunction get = FunctionField(data, "Get");
-  LuaFunction getGlobal = FunctionField(data, "GetGlobal");
+  LuaFunction get, getGlobal;
+  {
+    const TableReader fields(data);
+    get = FunctionField(fields, "Get");
+    getGlobal = FunctionField(fields, "GetGlobal");
+  }
   cache.mDATA = std::move(data);
   cache.mLuaDATAGet = std::move(get);
   cache.mLuaDATAGetGlobal = std::move(getGlobal);
@@ -125,9 +130,13 @@ void LuaData::_BindUI() {
   if (cache.mUI) return;
   LuaTable ui = GlobalTable(CurrentEnv(), "UI");
   if (!ui) throw ruvo::NullReferenceError("Gamecfg bind UI lua failed.");
-  LuaFunction open = FunctionField(ui, "Open");
-  LuaFunction close = FunctionField(ui, "Close");
-  LuaFunction closeAll = FunctionField(ui, "CloseAll");
+  LuaFunction open, close, closeAll;
+  {
+    const TableReader fields(ui);
+    open = FunctionField(fields, "Open");
+    close = FunctionField(fields, "Close");
+    closeAll = FunctionField(fields, "CloseAll");
+  }
   cache.mUI = std::move(ui);
   cache.mLuaUIOpen = std::move(open);
   cache.mLuaUIClose = std::move(close);
@@ -176,6 +185,15 @@ void LuaData::UICloseAll(const std::string& name) {
   _BindUI();
   const LuaFunction f = Callable(Cache().mLuaUICloseAll, "UI.CloseAll");
   f.Call(name);
+}
+
+LuaData::RowReader::RowReader(const LuaTable& tbl) {
+  // A table whose environment is gone gets no reader: its reads then fail as Value's do.
+  if (tbl.Valid()) {
+    reader_.emplace(tbl);
+  } else {
+    table_ = tbl;
+  }
 }
 
 bool LuaData::AnyBound() noexcept {

@@ -11,6 +11,11 @@
 //   std::optional<std::string> asset = LuaData::Value<std::optional<std::string>>(row, "Asset");
 //   Vector3 top = LuaData::CfgListValue<Vector3>("CombatCameraPos.Top", 1);
 //   LuaData::UIOpen("CombatWin");
+//   {
+//     LuaData::RowReader troop(LuaData::DATARow("troops", 1001));  // several fields of a row
+//     float hp = troop.Value<float>("HP");
+//     int unitNum = troop.Value<int>("UnitNum");
+//   }
 //
 // Bindings. Each of the three globals is bound once and independently; a failed binding caches
 // nothing, so a later call tries again. Once bound, the tables and functions found then stay in
@@ -21,7 +26,8 @@
 // Typed reads. Numbers and vectors read from a missing key fail with the binding's conversion
 // error naming the key; text and tables read from a missing key are null (text is read as
 // std::optional<std::string>; a value that is not a table reads as a null table). Reading from
-// a null table fails with "Value failed, table is nil." followed by the key.
+// a null table fails with "Value failed, table is nil." followed by the key. A RowReader reads
+// several fields of one table exactly as Value does, with the table pushed once for its scope.
 //
 // Every error unwinds to the caller; nothing is logged here. Main thread only.
 #include <cstdint>
@@ -31,6 +37,7 @@
 #include <type_traits>
 
 #include "script/bind/lua_value.h"
+#include "script/bind/table_reader.h"
 #include "script/engine_values_lua.h"  // the vector conversions of the typed reads
 
 namespace Ruvo::CombatLogic {
@@ -40,6 +47,24 @@ class LuaData {
   using LuaTable = ruvo::bind::LuaTable;
 
   LuaData() = delete;
+
+  /// Typed reads of several fields of one table (a row), each exactly as Value reads it; the
+  /// table stays on the Lua stack for the reader's scope (end readers in reverse order).
+  class RowReader {
+   public:
+    /// A reader of `tbl`; a null table is accepted, and each read then fails as Value does.
+    explicit RowReader(const LuaTable& tbl);
+    RowReader(const RowReader&) = delete;
+    RowReader& operator=(const RowReader&) = delete;
+
+    /// The value under `key` (a name or a 1-based index) read as T, as Value<T>(tbl, key).
+    template <class T, class K>
+    T Value(const K& key) const;
+
+   private:
+    std::optional<ruvo::bind::TableReader> reader_;  // empty for a null or unusable table
+    LuaTable table_;  // kept only without a reader, so that reads fail as Value's do
+  };
 
   /// Binds the global `GameCfg` unless bound; "Gamecfg bind lua failed." when it is no table.
   static void _BindGameCfg();
@@ -137,6 +162,23 @@ T LuaData::Value(const LuaTable& tbl, const K& key) {
     }
   } else {
     return tbl.Get<T>(key);
+  }
+}
+
+template <class T, class K>
+T LuaData::RowReader::Value(const K& key) const {
+  static_assert(!std::is_same_v<T, std::string>,
+                "text may be missing (null): read it as std::optional<std::string>");
+  if (!reader_) return LuaData::Value<T>(table_, key);
+  if constexpr (std::is_same_v<T, LuaTable>) {
+    // As FieldTable: a value that is not a table reads as a null table.
+    if constexpr (std::is_integral_v<K>) {
+      return reader_->Get<ruvo::bind::LuaValue>(static_cast<std::int64_t>(key)).AsTable();
+    } else {
+      return reader_->Get<ruvo::bind::LuaValue>(std::string_view(key)).AsTable();
+    }
+  } else {
+    return reader_->Get<T>(key);
   }
 }
 

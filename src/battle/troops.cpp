@@ -20,18 +20,18 @@ bool Troops::LevelUp() {
 }
 
 void Troops::LoadConfig(int id) {
-  const ruvo::bind::LuaTable row = DataHelper::TroopsData(id);
+  const LuaData::RowReader row(DataHelper::TroopsData(id));
   // Each field is stored as soon as it is read: a failure leaves the ones before it set.
-  Asset = LuaData::Value<std::optional<std::string>>(row, "Asset");
-  ArmType = LuaData::Value<int>(row, "ArmType");
-  Speed = LuaData::Value<float>(row, "Speed");
-  Attack = LuaData::Value<float>(row, "Attack");
-  AttackRange = LuaData::Value<float>(row, "AttackRange");
-  AttackSpeed = LuaData::Value<float>(row, "AttackSpeed");
-  HP = LuaData::Value<float>(row, "HP");
-  AttackTime = LuaData::Value<float>(row, "AttackTime");
-  UnitNum = LuaData::Value<int>(row, "UnitNum");
-  NextLevel = LuaData::Value<int>(row, "NextLevel");
+  Asset = row.Value<std::optional<std::string>>("Asset");
+  ArmType = row.Value<int>("ArmType");
+  Speed = row.Value<float>("Speed");
+  Attack = row.Value<float>("Attack");
+  AttackRange = row.Value<float>("AttackRange");
+  AttackSpeed = row.Value<float>("AttackSpeed");
+  HP = row.Value<float>("HP");
+  AttackTime = row.Value<float>("AttackTime");
+  UnitNum = row.Value<int>("UnitNum");
+  NextLevel = row.Value<int>("NextLevel");
   Id = id;
 }
 

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <typeinfo>
 
 #include "battle/data_helper.h"
 #include "common/errors.h"
@@ -177,6 +178,107 @@ TEST_F(LuaDataTest, AReadFromANullTableNamesTheKey) {
   EXPECT_THROW(LuaData::Value<int>(none, "UnitNum"), NullReferenceError);
 }
 
+TEST_F(LuaDataTest, ARowReaderReadsAsValueDoes) {
+  const LuaTable row = Eval(R"({
+    Asset = "Soldier", ArmType = 2, Speed = 1.25, Half = 1.5, Name = 12, Flag = true,
+    LeftPos = {x = 1, y = 2, z = 10}, Sub = {}, 31, 32
+  })");
+  const LuaTable none;
+  LuaData::RowReader reader(row);
+  LuaData::RowReader noneReader(none);
+  const std::string key = "Speed";
+  // Each read through a reader gives what Value gives: the value, or the same error.
+  struct Case {
+    std::function<std::string(const LuaTable&)> value;
+    std::function<std::string(const LuaData::RowReader&)> read;
+  };
+  const auto text = [](const std::optional<std::string>& s) { return s.value_or("(null)"); };
+  const auto table = [&](const LuaTable& t) {
+    return std::string(!t ? "null" : t == row.Get<LuaTable>("Sub") ? "Sub" : "other");
+  };
+  const Case cases[] = {
+      {[&](const LuaTable& t) {
+         return text(LuaData::Value<std::optional<std::string>>(t, "Asset"));
+       },
+       [&](const LuaData::RowReader& r) {
+         return text(r.Value<std::optional<std::string>>("Asset"));
+       }},
+      {[&](const LuaTable& t) {
+         return text(LuaData::Value<std::optional<std::string>>(t, "Name"));
+       },
+       [&](const LuaData::RowReader& r) {
+         return text(r.Value<std::optional<std::string>>("Name"));
+       }},
+      {[&](const LuaTable& t) {
+         return text(LuaData::Value<std::optional<std::string>>(t, "None"));
+       },
+       [&](const LuaData::RowReader& r) {
+         return text(r.Value<std::optional<std::string>>("None"));
+       }},
+      {[&](const LuaTable& t) { return std::to_string(LuaData::Value<int>(t, "ArmType")); },
+       [&](const LuaData::RowReader& r) { return std::to_string(r.Value<int>("ArmType")); }},
+      {[&](const LuaTable& t) { return std::to_string(LuaData::Value<float>(t, key)); },
+       [&](const LuaData::RowReader& r) { return std::to_string(r.Value<float>(key)); }},
+      {[&](const LuaTable& t) { return std::to_string(LuaData::List<int>(t, 2)); },
+       [&](const LuaData::RowReader& r) { return std::to_string(r.Value<int>(2)); }},
+      {[&](const LuaTable& t) {
+         return std::to_string(LuaData::Value<engine::Vector3>(t, "LeftPos").z);
+       },
+       [&](const LuaData::RowReader& r) {
+         return std::to_string(r.Value<engine::Vector3>("LeftPos").z);
+       }},
+      {[&](const LuaTable& t) { return table(LuaData::Value<LuaTable>(t, "Sub")); },
+       [&](const LuaData::RowReader& r) { return table(r.Value<LuaTable>("Sub")); }},
+      {[&](const LuaTable& t) { return table(LuaData::Value<LuaTable>(t, "Asset")); },
+       [&](const LuaData::RowReader& r) { return table(r.Value<LuaTable>("Asset")); }},
+      {[&](const LuaTable& t) { return table(LuaData::List<LuaTable>(t, 1)); },
+       [&](const LuaData::RowReader& r) { return table(r.Value<LuaTable>(1)); }},
+      {[&](const LuaTable& t) { return std::to_string(LuaData::Value<int>(t, "Missing")); },
+       [&](const LuaData::RowReader& r) { return std::to_string(r.Value<int>("Missing")); }},
+      {[&](const LuaTable& t) { return std::to_string(LuaData::Value<int>(t, "Half")); },
+       [&](const LuaData::RowReader& r) { return std::to_string(r.Value<int>("Half")); }},
+      {[&](const LuaTable& t) { return std::to_string(LuaData::Value<int>(t, "Flag")); },
+       [&](const LuaData::RowReader& r) { return std::to_string(r.Value<int>("Flag")); }},
+      {[&](const LuaTable& t) {
+         return std::to_string(LuaData::Value<engine::Vector3>(t, "Sub").x);
+       },
+       [&](const LuaData::RowReader& r) {
+         return std::to_string(r.Value<engine::Vector3>("Sub").x);
+       }},
+  };
+  const auto outcome = [](const std::function<std::string()>& f) {
+    try {
+      return "value " + f();
+    } catch (const std::exception& e) {
+      return std::string("error ") + typeid(e).name() + ": " + e.what();
+    }
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(outcome([&] { return c.read(reader); }), outcome([&] { return c.value(row); }));
+    EXPECT_EQ(outcome([&] { return c.read(noneReader); }), outcome([&] { return c.value(none); }));
+  }
+  EXPECT_EQ(ErrorOf([&] { noneReader.Value<int>("UnitNum"); }),
+            "Value failed, table is nil.UnitNum");
+  EXPECT_EQ(ErrorOf([&] { noneReader.Value<int>(-7); }), "Value failed, table is nil.-7");
+  EXPECT_THROW(noneReader.Value<float>("HP"), NullReferenceError);
+}
+
+TEST_F(LuaDataTest, ARowReaderOfAGoneEnvironmentFailsAsValueDoes) {
+  const LuaTable row = Eval("{ HP = 5 }");
+  {
+    const LuaData::RowReader reader(row);
+    EXPECT_EQ(reader.Value<int>("HP"), 5);
+    StopHost();  // disposes the environment under the living reader
+    EXPECT_EQ(ErrorOf([&] { reader.Value<int>("HP"); }),
+              "LuaTable: the script environment has been disposed");
+  }
+  // A reader made afterwards fails on its reads, not when it is made.
+  const LuaData::RowReader late(row);
+  EXPECT_EQ(ErrorOf([&] { late.Value<int>("HP"); }),
+            ErrorOf([&] { LuaData::Value<int>(row, "HP"); }));
+  EXPECT_THROW(late.Value<int>("HP"), InvalidOperationError);
+}
+
 TEST_F(LuaDataTest, RowsComeFromTheScriptsLookups) {
   Run(R"(
     calls = {}
@@ -264,6 +366,33 @@ TEST_F(LuaDataTest, AFunctionMissingAtBindingStaysMissing) {
   EXPECT_THAT(ErrorOf([] { LuaData::UICloseAll("Main"); }),
               HasSubstr("UI.CloseAll is not a function"));
   EXPECT_NO_THROW(LuaData::UIOpen("Main"));
+}
+
+TEST_F(LuaDataTest, ABindingWhoseFieldReadRaisesBindsNothing) {
+  Run(R"(
+    fail = "GetGlobal"
+    local fields = { Get = function() return { v = 1 } end, GetGlobal = function() end,
+                     Open = function(n) opened = n end, Close = function() end,
+                     CloseAll = function() end }
+    local guarded = { __index = function(_, k)
+      if k == fail then error("no " .. k) end
+      return fields[k]
+    end }
+    DATA = setmetatable({}, guarded)
+    UI = setmetatable({}, guarded)
+  )");
+  EXPECT_THAT(ErrorOf([] { LuaData::_BindData(); }), HasSubstr("no GetGlobal"));
+  EXPECT_FALSE(LuaData::AnyBound());
+  Run("fail = 'CloseAll'");
+  EXPECT_THAT(ErrorOf([] { LuaData::UIOpen("A"); }), HasSubstr("no CloseAll"));
+  EXPECT_FALSE(LuaData::AnyBound());
+  EXPECT_EQ(lua_gettop(Lua().Env().State()), 0);
+
+  Run("fail = nil");
+  EXPECT_EQ(LuaData::DATAValue<int>("team", 1, "v"), 1);
+  LuaData::UIOpen("B");
+  EXPECT_EQ(Global<std::string>("opened"), "B");
+  EXPECT_EQ(lua_gettop(Lua().Env().State()), 0);
 }
 
 TEST_F(LuaDataTest, BindingsHoldForTheEnvironmentsLife) {

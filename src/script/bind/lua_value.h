@@ -30,6 +30,7 @@ namespace ruvo::bind {
 
 class LuaTable;
 class LuaFunction;
+class TableReader;
 
 namespace detail {
 
@@ -84,16 +85,16 @@ void PushKey(lua_State* L, K k) {
   lua_pushinteger(L, static_cast<lua_Integer>(k));
 }
 
-// Field access on a table without metatable (at -1 for gets; -2 with the value on top for
-// sets): C-string keys use Lua's string cache.
-inline void RawGetField(lua_State* L, const char* k) { lua_getfield(L, -1, k); }
-inline void RawGetField(lua_State* L, std::string_view k) {
+// Field access on a table without metatable (at index t for gets, absolute or from the top; at
+// -2 with the value on top for sets): C-string keys use Lua's string cache.
+inline void RawGetField(lua_State* L, int t, const char* k) { lua_getfield(L, t, k); }
+inline void RawGetField(lua_State* L, int t, std::string_view k) {
   lua_pushlstring(L, k.data(), k.size());
-  lua_rawget(L, -2);
+  lua_rawget(L, t < 0 ? t - 1 : t);  // the key now sits above the table
 }
 template <class K, std::enable_if_t<std::is_integral_v<K>, int> = 0>
-void RawGetField(lua_State* L, K k) {
-  lua_rawgeti(L, -1, static_cast<lua_Integer>(k));
+void RawGetField(lua_State* L, int t, K k) {
+  lua_rawgeti(L, t, static_cast<lua_Integer>(k));
 }
 inline void RawSetField(lua_State* L, const char* k) { lua_setfield(L, -2, k); }
 inline void RawSetField(lua_State* L, std::string_view k) {
@@ -108,6 +109,63 @@ void RawSetField(lua_State* L, K k) {
 
 [[noreturn]] void ThrowFieldError(const ConversionError& e, std::string_view key);
 [[noreturn]] void ThrowFieldError(const ConversionError& e, lua_Integer key);
+
+/// Pops `n` values when it goes out of scope (also on exceptions).
+class PopOnExit {
+ public:
+  PopOnExit(lua_State* L, int n) noexcept : L_(L), n_(n) {}
+  ~PopOnExit() { lua_pop(L_, n_); }
+  PopOnExit(const PopOnExit&) = delete;
+  PopOnExit& operator=(const PopOnExit&) = delete;
+
+ private:
+  lua_State* L_;
+  int n_;
+};
+
+/// GetField for a table with a metatable: a protected call that honours metamethods (they may
+/// run script code). Kept out of line, off the plain tables' path.
+template <class T, class K>
+[[gnu::noinline]] T GetGuardedField(lua_State* L, int t, const K& key, int drop) {
+  t = lua_absindex(L, t);
+  TopRestore restore(L, lua_gettop(L) - drop);
+  if (!lua_checkstack(L, 6)) throw InvalidOperationError("Lua stack overflow");
+  {
+    NoThrowAlloc g(L);
+    PushKey(L, key);
+  }
+  TableGet(L, t);
+  try {
+    return GetValue<T>(L, -1);
+  } catch (const ConversionError& e) {
+    ThrowFieldError(e, key);
+  }
+}
+
+/// t[key] (a name or a 1-based index) of the table at index `t` (absolute, or from the top),
+/// converted to T; leaves the stack as it found it, less the `drop` values on top of it (a
+/// caller that pushed the table lets it go with the field). A plain table is read raw with one
+/// slot above the top; a table with a metatable goes through a protected call that honours
+/// metamethods (a script error throws LuaScriptError). A value that does not convert throws the
+/// field's ConversionError.
+template <class T, class K>
+inline T GetField(lua_State* L, int t, const K& key, int drop = 0) {
+  if (lua_getmetatable(L, t)) [[unlikely]] {
+    lua_pop(L, 1);
+    return GetGuardedField<T>(L, t, key, drop);
+  }
+  {
+    NoThrowAlloc g(L);
+    RawGetField(L, t, key);  // without a metatable nothing can raise but memory
+  }
+  const PopOnExit pop(L, 1 + drop);
+  try {
+    return GetValue<T>(L, -1);
+  } catch (const ConversionError& e) {
+    ThrowFieldError(e, key);
+  }
+}
+
 [[noreturn]] void ThrowResultError(const ConversionError& e);
 
 template <class A>
@@ -191,6 +249,7 @@ class LuaTable : public LuaValue {
 
  private:
   friend class LuaValue;
+  friend class TableReader;
   explicit LuaTable(std::shared_ptr<const detail::RefCell> c) : LuaValue(std::move(c)) {}
 };
 
@@ -284,42 +343,10 @@ T LuaTable::Get(const K& key) const {
   static_assert(!kBorrows<T>, "the result would point into a value popped off the stack");
   lua_State* L = detail::StateOf(cell_.get(), "LuaTable");
   const StackGuard balanced(L);
-  // Three slots at most: Lua keeps LUA_MINSTACK free for every host context.
+  // Three slots at most (the table, then the field or the metatable probe): Lua keeps
+  // LUA_MINSTACK free for every host context.
   lua_rawgeti(L, LUA_REGISTRYINDEX, cell_->ref);
-  if (lua_getmetatable(L, -1)) {
-    // Metamethods may run script code: take the protected path.
-    lua_pop(L, 1);
-    if (!lua_checkstack(L, 6)) {
-      lua_pop(L, 1);
-      throw InvalidOperationError("Lua stack overflow");
-    }
-    {
-      detail::NoThrowAlloc g(L);
-      detail::PushKey(L, key);
-    }
-    detail::TopRestore restore(L, lua_gettop(L) - 2);
-    detail::TableGet(L, lua_gettop(L) - 1);
-    try {
-      return GetValue<T>(L, -1);
-    } catch (const ConversionError& e) {
-      detail::ThrowFieldError(e, key);
-    }
-  }
-  {
-    detail::NoThrowAlloc g(L);
-    detail::RawGetField(L, key);  // without a metatable nothing can raise but memory
-  }
-  try {
-    T v = GetValue<T>(L, -1);
-    lua_pop(L, 2);
-    return v;
-  } catch (const ConversionError& e) {
-    lua_pop(L, 2);
-    detail::ThrowFieldError(e, key);
-  } catch (...) {
-    lua_pop(L, 2);
-    throw;
-  }
+  return detail::GetField<T>(L, -1, key, 1);  // the table goes with the field
 }
 
 template <class K, class V>
