@@ -13,10 +13,12 @@
 #include "framework/thread/main_thread_queue_component.h"
 #include "framework/network/name_lookup_component.h"
 #include "framework/network/network_component.h"
+#include "framework/object_pool/object_pool_component.h"
 #include "framework/procedure/procedure_component.h"
 #include "framework/resource/resource_component.h"
 #include "framework/setting/setting_component.h"
 #include "framework/sound/sound_component.h"
+#include "framework/ui/ui_component.h"
 #include "script/lua_component.h"
 #include "startup/startup_procedures.h"
 #include "timer/timer_component.h"
@@ -26,8 +28,9 @@ namespace ruvo::app {
 
 namespace {
 
-void AddBuiltinForms(engine::Scene& scene, engine::GameObject& host) {
+void AddBuiltinForms(engine::Scene& scene, engine::GameObject& host, framework::UIComponent& ui) {
   auto& uiRoot = scene.CreateGameObject("UI Root");
+  ui.SetInstanceRoot(&uiRoot);  // the script forms' groups sit beside the built-in forms
   auto& cameraObject = scene.CreateGameObject("UI Camera");
   cameraObject.GetTransform().SetParent(&uiRoot.GetTransform());
   auto* uiCamera = cameraObject.AddComponent<engine::Camera>();
@@ -76,13 +79,15 @@ void BuildHostScene(engine::Engine& engine, const HostOptions& options) {
   framework.AddComponent<framework::SoundComponent>()->SetAssetResolver(
       MakeSoundAssetResolver(*resource));
   AddEntityGroups(*framework.AddComponent<framework::EntityComponent>());
+  framework.AddComponent<framework::ObjectPoolComponent>();
+  auto* ui = framework.AddComponent<framework::UIComponent>();
   auto* procedure = framework.AddComponent<framework::ProcedureComponent>();
   if (options.startupChain) Ruvo::RegisterStartupProcedures(*procedure);
 
   auto& host = scene.CreateGameObject("Ruvo");
   host.AddComponent<Ruvo::LuaComponent>();
   host.AddComponent<Ruvo::TimerComponent>();
-  AddBuiltinForms(scene, host);
+  AddBuiltinForms(scene, host, *ui);
   host.AddComponent<Ruvo::Game>();
 }
 
