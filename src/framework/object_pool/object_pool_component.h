@@ -47,6 +47,11 @@ class ObjectPoolComponent : public ServiceComponent {
     pools_.push_back(std::unique_ptr<ObjectPoolBase>(pool));
     return pool;
   }
+  /// Creates the single-spawn pool of T named `name` with `capacity` and the other defaults.
+  template <class T>
+  ObjectPool<T>* CreateSingleSpawnObjectPool(std::string_view name, int capacity) {
+    return CreateSingleSpawnObjectPool<T>(name, kDefaultAutoReleaseInterval, capacity);
+  }
   /// True when a pool of T is named `name`.
   template <class T>
   bool HasObjectPool(std::string_view name) const {

@@ -103,9 +103,18 @@ TEST_F(ObjectPoolComponentTest, SpawnHandsOutEachUnusedObjectToOneUserAtATime) {
   ASSERT_NE(got, nullptr);
   EXPECT_EQ(got->Target(), &b);
   EXPECT_EQ(pool->Spawn(), nullptr);  // both in use now
+  EXPECT_TRUE(pool->Unspawn(got));
+  Step();
   EXPECT_TRUE(pool->Unspawn(&a));
-  EXPECT_THAT(Take(), ElementsAre("b OnSpawn", "a OnUnspawn"));
-  EXPECT_EQ(pool->Spawn()->Target(), &a);
+  EXPECT_FALSE(pool->Unspawn(got));  // given back already
+  EXPECT_THAT(Take(), ElementsAre("b OnSpawn", "b OnUnspawn", "a OnUnspawn"));
+  EXPECT_EQ(pool->Spawn()->Target(), &a);  // the one given back last
+  EXPECT_EQ(pool->Spawn()->Target(), &b);
+
+  // A pool asked for by name and capacity only keeps its objects for good.
+  auto* sized = pools->CreateSingleSpawnObjectPool<OtherObject>("Sized", 3);
+  EXPECT_EQ(sized->Capacity(), 3);
+  EXPECT_EQ(sized->ExpireTime(), ObjectPoolComponent::kDefaultExpireTime);
 
   // Names select among the unused objects.
   engine::GameObject& named = Make("n");
