@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <any>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -349,6 +351,49 @@ TEST_F(UIComponentTest, AReopenedFormReusesItsPooledInstanceWithoutInitInTheNext
   EXPECT_EQ(ui->GetUIForms(kA).size(), 2u);
 }
 
+TEST_F(UIComponentTest, ThePoolKeepsItsCapacityAndLetsExpiredInstancesGo) {
+  ui->SetInstanceCapacity(1);
+  const int a = Opened(kA);
+  const int b = Opened(kB);
+  const LifeRef aLife = ui->GetUIForm(a)->GetGameObject().Life();
+  const LifeRef bLife = ui->GetUIForm(b)->GetGameObject().Life();
+  ui->CloseUIForm(a);
+  ui->CloseUIForm(b);
+  // The instance unused longest makes room.
+  EXPECT_EQ(ui->PooledInstanceCount(), 1);
+  EXPECT_FALSE(aLife.Alive());
+  EXPECT_TRUE(bLife.Alive());
+
+  ui->SetInstanceAutoReleaseInterval(0.5f);
+  ui->SetInstanceExpireTime(0.25f);
+  Step(10);
+  EXPECT_TRUE(bLife.Alive());
+  Step(40);
+  EXPECT_FALSE(bLife.Alive());
+  EXPECT_EQ(ui->PooledInstanceCount(), 0);
+  // The asset went back with its last instance; a new opening loads and builds it again.
+  const int again = Opened(kB);
+  EXPECT_THAT(Take(), ::testing::Contains("B OnInit"));
+  EXPECT_TRUE(ui->HasUIForm(again));
+}
+
+TEST_F(UIComponentTest, InRealTimeAPooledOpeningLandsAtTheNextDrainNotInTheCall) {
+  queue->SetFixedStepDelivery(false);
+  const int first = ui->OpenUIForm(kA, "Default");
+  for (int i = 0; i < 2000 && !ui->HasUIForm(first); ++i) {
+    Step();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_TRUE(ui->HasUIForm(first));
+  ui->CloseUIForm(first);
+  Take();
+  const int again = ui->OpenUIForm(kA, "Default");
+  EXPECT_TRUE(journal.empty());
+  EXPECT_FALSE(ui->HasUIForm(again));
+  Step();
+  EXPECT_THAT(Take(), ElementsAre("A OnOpen", "A OnDepthChanged 2 0 was -1"));
+}
+
 TEST_F(UIComponentTest, ClosingALoadingFormDropsItSilently) {
   const int loading = ui->OpenUIForm(kA, "Default");
   EXPECT_TRUE(ui->CloseUIForm(loading));
@@ -446,7 +491,7 @@ TEST_F(UIComponentTest, RefusedCallsWarnAndChangeNothing) {
   EXPECT_THROW(ui->SetInstanceCapacity(-1), ArgumentOutOfRangeError);
 }
 
-TEST_F(UIComponentTest, HooksMayCloseAndOpenFormsWhileTheStackChanges) {
+TEST_F(UIComponentTest, AFormClosedByItsOwnOpenHookRaisesOnlyItsCloseEvent) {
   Opened(kA);
   Take();
   // B closes itself as soon as it opens; the opening then raises no success event.
