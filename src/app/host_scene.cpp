@@ -14,6 +14,7 @@
 #include "framework/thread/main_thread_queue_component.h"
 #include "framework/network/name_lookup_component.h"
 #include "framework/network/network_component.h"
+#include "framework/object_pool/object_pool_component.h"
 #include "framework/procedure/procedure_component.h"
 #include "framework/resource/resource_component.h"
 #include "framework/setting/setting_component.h"
@@ -21,6 +22,7 @@
 #include "framework/web/web_request_component.h"
 #include "platform/notifications_ctrl.h"
 #include "platform/sdk_helper.h"
+#include "framework/ui/ui_component.h"
 #include "script/lua_component.h"
 #include "startup/startup_procedures.h"
 #include "timer/timer_component.h"
@@ -30,8 +32,9 @@ namespace ruvo::app {
 
 namespace {
 
-void AddBuiltinForms(engine::Scene& scene, engine::GameObject& host) {
+void AddBuiltinForms(engine::Scene& scene, engine::GameObject& host, framework::UIComponent& ui) {
   auto& uiRoot = scene.CreateGameObject("UI Root");
+  ui.SetInstanceRoot(&uiRoot);  // the script forms' groups sit beside the built-in forms
   auto& cameraObject = scene.CreateGameObject("UI Camera");
   cameraObject.GetTransform().SetParent(&uiRoot.GetTransform());
   auto* uiCamera = cameraObject.AddComponent<engine::Camera>();
@@ -81,6 +84,8 @@ void BuildHostScene(engine::Engine& engine, const HostOptions& options) {
   framework.AddComponent<framework::SoundComponent>()->SetAssetResolver(
       MakeSoundAssetResolver(*resource));
   AddEntityGroups(*framework.AddComponent<framework::EntityComponent>());
+  framework.AddComponent<framework::ObjectPoolComponent>();
+  auto* ui = framework.AddComponent<framework::UIComponent>();
   auto* procedure = framework.AddComponent<framework::ProcedureComponent>();
   if (options.startupChain) Ruvo::RegisterStartupProcedures(*procedure);
 
@@ -90,7 +95,7 @@ void BuildHostScene(engine::Engine& engine, const HostOptions& options) {
   host.AddComponent<Ruvo::EffectComponent>();
   host.AddComponent<SDKHelper>();
   host.AddComponent<Ruvo::NotificationScheduler>();
-  AddBuiltinForms(scene, host);
+  AddBuiltinForms(scene, host, *ui);
   host.AddComponent<Ruvo::Game>();
 }
 

@@ -10,10 +10,12 @@
 #include "framework/event/event_component.h"
 #include "framework/localization/localization_component.h"
 #include "framework/network/network_component.h"
+#include "framework/object_pool/object_pool_component.h"
 #include "framework/procedure/procedure_component.h"
 #include "framework/resource/resource_component.h"
 #include "framework/sound/sound_component.h"
 #include "framework/web/web_request_component.h"
+#include "framework/ui/ui_component.h"
 #include "script/lua_component.h"
 #include "timer/timer_component.h"
 #include "ui/game_data_component.h"
@@ -40,10 +42,12 @@ void Game::FillRegistry() {
   Lookup(s_Event);
   Lookup(s_Localization);
   Lookup(s_Network);
+  Lookup(s_ObjectPool);
   Lookup(s_Procedure);
   Lookup(s_Resource);
   Lookup(s_Setting);
   Lookup(s_Sound);
+  Lookup(s_UI);
   Lookup(s_WebRequest);
   Lookup(s_Lua);
   Lookup(s_Timer);

@@ -7,10 +7,12 @@
 #include "framework/event/event_component.h"
 #include "framework/localization/localization_component.h"
 #include "framework/network/network_component.h"
+#include "framework/object_pool/object_pool_component.h"
 #include "framework/procedure/procedure_component.h"
 #include "framework/resource/resource_component.h"
 #include "framework/setting/setting_component.h"
 #include "framework/sound/sound_component.h"
+#include "framework/ui/ui_component.h"
 #include "script/bind/bind.h"
 #include "script/lua_component.h"
 #include "timer/timer_component.h"
@@ -37,13 +39,13 @@ void BindGame(bind::LuaEnv& env) {
       .StaticProperty("Fsm", absent)
       .StaticProperty("Localization", &Game::Localization)
       .StaticProperty("Network", &Game::Network)
-      .StaticProperty("ObjectPool", absent)
+      .StaticProperty("ObjectPool", &Game::ObjectPool)
       .StaticProperty("Procedure", &Game::Procedure)
       .StaticProperty("Resource", &Game::Resource)
       .StaticProperty("Scene", absent)
       .StaticProperty("Setting", &Game::Setting)
       .StaticProperty("Sound", &Game::Sound)
-      .StaticProperty("UI", absent)
+      .StaticProperty("UI", &Game::UI)
       .StaticProperty("WebRequest", absent)
       .StaticProperty("Lua", &Game::Lua)
       .StaticProperty("Timer", &Game::Timer)

@@ -1,5 +1,6 @@
 #include "script/framework_services_lua.h"
 
+#include <any>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "framework/entity/entity_group.h"
 #include "framework/entity/entity_logic.h"
 #include "framework/event/event_component.h"
+#include "framework/object_pool/object_pool_component.h"
 #include "framework/procedure/fsm.h"
 #include "framework/localization/language.h"
 #include "framework/localization/localization_component.h"
@@ -17,6 +19,9 @@
 #include "framework/setting/setting_component.h"
 #include "framework/sound/sound_component.h"
 #include "framework/sound/sound_group.h"
+#include "framework/ui/ui_component.h"
+#include "framework/ui/ui_form_logic.h"
+#include "framework/ui/ui_group.h"
 #include "script/bind/bind.h"
 
 namespace Ruvo {
@@ -125,6 +130,105 @@ void BindEntityService(bind::LuaEnv& env) {
       });
 }
 
+// User data from scripts travels as the script value itself; nil is no user data.
+std::any ScriptUserData(bind::LuaValue value) {
+  if (value.Type() == LUA_TNIL) return {};
+  return value;
+}
+
+void BindUIService(bind::LuaEnv& env) {
+  using ruvo::framework::UIComponent;
+  using ruvo::framework::UIFormLogic;
+  using ruvo::framework::UIGroup;
+  bind::Class<UIFormLogic>(env, "Ruvo.UIFormLogic")
+      .Property("SerialId", &UIFormLogic::SerialId)
+      .Property("UIFormAssetName", &UIFormLogic::UIFormAssetName)
+      .Property("UIGroupName", &UIFormLogic::UIGroupName)
+      .Property("DepthInUIGroup", &UIFormLogic::DepthInUIGroup)
+      .Property("PauseCoveredUIForm", &UIFormLogic::PauseCoveredUIForm)
+      .Property("Available", &UIFormLogic::Available)
+      .Property("Paused", &UIFormLogic::Paused)
+      .Property("Covered", &UIFormLogic::Covered);
+  bind::Class<UIGroup>(env, "Ruvo.UIGroup")
+      .Property("Name", &UIGroup::Name)
+      .Property("Depth", &UIGroup::Depth, &UIGroup::SetDepth)
+      .Property("Pause", &UIGroup::Pause, &UIGroup::SetPause)
+      .Property("UIFormCount", &UIGroup::UIFormCount)
+      .Property("CurrentUIForm", &UIGroup::CurrentUIForm);
+  bind::Class<UIComponent>(env, "Ruvo.UIComponent")
+      .Property("UIGroupCount", &UIComponent::UIGroupCount)
+      .Method("HasUIGroup", [](const UIComponent& self,
+                               const std::string& name) { return self.HasUIGroup(name); })
+      .Method("GetUIGroup", [](const UIComponent& self,
+                               const std::string& name) { return self.GetUIGroup(name); })
+      .Method("AddUIGroup", [](UIComponent& self, const std::string& name,
+                               int depth) { return self.AddUIGroup(name, depth); })
+      .Method("AddUIGroup",
+              [](UIComponent& self, const std::string& name) { return self.AddUIGroup(name); })
+      .Method("OpenUIForm",
+              [](UIComponent& self, const std::string& asset, const std::string& group,
+                 int priority, bool pauseCovered, bind::LuaValue userData) {
+                return self.OpenUIForm(asset, group, priority, pauseCovered,
+                                       ScriptUserData(std::move(userData)));
+              })
+      .Method("OpenUIForm",
+              [](UIComponent& self, const std::string& asset, const std::string& group,
+                 bind::LuaValue userData) {
+                return self.OpenUIForm(asset, group, 0, false, ScriptUserData(std::move(userData)));
+              })
+      .Method("OpenUIForm", [](UIComponent& self, const std::string& asset,
+                               const std::string& group) { return self.OpenUIForm(asset, group); })
+      .Method("CloseUIForm",
+              [](UIComponent& self, int serialId) { return self.CloseUIForm(serialId); })
+      .Method("CloseUIForm",
+              [](UIComponent& self, const UIFormLogic& form) { return self.CloseUIForm(&form); })
+      .Method("RefocusUIForm",
+              [](UIComponent& self, int serialId) { return self.RefocusUIForm(serialId); })
+      .Method("RefocusUIForm",
+              [](UIComponent& self, const UIFormLogic& form) { return self.RefocusUIForm(&form); })
+      .Method("CloseAllLoadedUIForms", [](UIComponent& self) { self.CloseAllLoadedUIForms(); })
+      .Method("CloseAllLoadingUIForms", &UIComponent::CloseAllLoadingUIForms)
+      .Method("HasUIForm",
+              [](const UIComponent& self, int serialId) { return self.HasUIForm(serialId); })
+      .Method("HasUIForm", [](const UIComponent& self,
+                              const std::string& asset) { return self.HasUIForm(asset); })
+      .Method("GetUIForm",
+              [](const UIComponent& self, int serialId) { return self.GetUIForm(serialId); })
+      .Method("GetUIForm", [](const UIComponent& self,
+                              const std::string& asset) { return self.GetUIForm(asset); })
+      .Method("IsLoadingUIForm",
+              [](const UIComponent& self, int serialId) { return self.IsLoadingUIForm(serialId); })
+      .Method("IsLoadingUIForm",
+              [](const UIComponent& self, const std::string& asset) {
+                return self.IsLoadingUIForm(asset);
+              })
+      .Method("IsValidUIForm", [](const UIComponent& self, const UIFormLogic& form) {
+        return self.IsValidUIForm(&form);
+      });
+}
+
+void BindObjectPoolService(bind::LuaEnv& env) {
+  using ruvo::framework::ObjectPoolBase;
+  using ruvo::framework::ObjectPoolComponent;
+  bind::Class<ObjectPoolBase>(env, "Ruvo.ObjectPoolBase")
+      .Property("Name", &ObjectPoolBase::Name)
+      .Property("Count", &ObjectPoolBase::Count)
+      .Property("CanReleaseCount", &ObjectPoolBase::CanReleaseCount)
+      .Property("SpawnedCount", &ObjectPoolBase::SpawnedCount)
+      .Property("Capacity", &ObjectPoolBase::Capacity, &ObjectPoolBase::SetCapacity)
+      .Property("ExpireTime", &ObjectPoolBase::ExpireTime, &ObjectPoolBase::SetExpireTime)
+      .Property("AutoReleaseInterval", &ObjectPoolBase::AutoReleaseInterval,
+                &ObjectPoolBase::SetAutoReleaseInterval)
+      .Property("Priority", &ObjectPoolBase::Priority, &ObjectPoolBase::SetPriority)
+      .Method("Release", [](ObjectPoolBase& self) { self.Release(); })
+      .Method("Release", [](ObjectPoolBase& self, int count) { self.Release(count); })
+      .Method("ReleaseAllUnused", &ObjectPoolBase::ReleaseAllUnused);
+  bind::Class<ObjectPoolComponent>(env, "Ruvo.ObjectPoolComponent")
+      .Property("Count", &ObjectPoolComponent::Count)
+      .Method("Release", &ObjectPoolComponent::Release)
+      .Method("ReleaseAllUnused", &ObjectPoolComponent::ReleaseAllUnused);
+}
+
 }  // namespace
 
 void BindFrameworkServices(bind::LuaEnv& env) {
@@ -184,6 +288,8 @@ void BindFrameworkServices(bind::LuaEnv& env) {
   BindSoundService(env);
   BindResourceService(env);
   BindEntityService(env);
+  BindUIService(env);
+  BindObjectPoolService(env);
 }
 
 }  // namespace Ruvo

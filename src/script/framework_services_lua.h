@@ -1,6 +1,6 @@
 #pragma once
 // Offers scripts the framework services the registry hands them: base, events, localization,
-// settings, procedures, sound, resources and entities.
+// settings, procedures, sound, resources, entities, UI forms and object pools.
 #include "script/bind/lua_env.h"
 
 namespace Ruvo {
