@@ -57,12 +57,14 @@ GameObject* GetEventHandler(GameObject* go) {
   return nullptr;
 }
 
-// Calls `call` on every handler of H on `go`; false when there is none.
+// Calls `call` on every handler of H on `go`; false when there is none. Stops when `system`
+// (the dispatching event system, whose record `call` passes) was destroyed by a handler.
 template <class H, class F>
-bool Execute(Engine& engine, GameObject* go, const char* event, F&& call) {
+bool Execute(Engine& engine, const LifeRef& system, GameObject* go, const char* event, F&& call) {
   if (go == nullptr) return false;
   auto handlers = HandlersOn<H>(*go);
   for (auto& [handler, life] : handlers) {
+    if (!system.Alive()) break;
     if (!life.Alive()) continue;
     try {
       call(*handler);
@@ -79,9 +81,10 @@ bool Execute(Engine& engine, GameObject* go, const char* event, F&& call) {
 // Execute on the first object from `go` upward that handles H; returns that object (null if
 // a handler destroyed it).
 template <class H, class F>
-GameObjectRef ExecuteHierarchy(Engine& engine, GameObject* go, const char* event, F&& call) {
+GameObjectRef ExecuteHierarchy(Engine& engine, const LifeRef& system, GameObject* go,
+                               const char* event, F&& call) {
   GameObjectRef target = GetEventHandler<H>(go);
-  Execute<H>(engine, target.Get(), event, std::forward<F>(call));
+  Execute<H>(engine, system, target.Get(), event, std::forward<F>(call));
   return target;
 }
 
@@ -235,6 +238,7 @@ void EventSystem::Process() {
   for (const PointerInput& e : events) {
     if (!self.Alive() || !IsActiveAndEnabled()) return;
     ProcessMove(e.position);
+    if (!self.Alive()) return;
     if (e.kind == PointerInput::Kind::Press) ProcessPress(e.button);
     if (e.kind == PointerInput::Kind::Release) ProcessRelease(e.button);
   }
@@ -243,7 +247,9 @@ void EventSystem::Process() {
 void EventSystem::ProcessMove(Vector2 position) {
   auto hits = RaycastAll(position);
   current_ = hits.empty() ? RaycastResult{} : hits.front();
+  LifeRef self = Life();
   HandleEnterExit(current_.gameObject.Get());
+  if (!self.Alive()) return;
   Engine& engine = GetEngine();
   for (std::size_t b = 0; b < kPointerButtonCount; ++b) {
     PointerEventData& d = data_[b];
@@ -256,18 +262,21 @@ void EventSystem::ProcessMove(Vector2 position) {
         (position - d.pressPosition).Magnitude() >= static_cast<float>(dragThreshold_)) {
       d.dragging = true;
       d.eligibleForClick = false;
-      Execute<BeginDragHandler>(engine, d.pointerDrag.Get(), "OnBeginDrag",
+      Execute<BeginDragHandler>(engine, self, d.pointerDrag.Get(), "OnBeginDrag",
                                 [&](BeginDragHandler& h) { h.OnBeginDrag(d); });
+      if (!self.Alive()) return;
     }
     if (d.dragging && d.delta.SqrMagnitude() > 0.0f) {
-      Execute<DragHandler>(engine, d.pointerDrag.Get(), "OnDrag",
+      Execute<DragHandler>(engine, self, d.pointerDrag.Get(), "OnDrag",
                            [&](DragHandler& h) { h.OnDrag(d); });
+      if (!self.Alive()) return;
     }
   }
 }
 
 void EventSystem::HandleEnterExit(GameObject* target) {
   Engine& engine = GetEngine();
+  LifeRef self = Life();
   std::vector<GameObjectRef> next;
   for (Transform* t = target != nullptr ? &target->GetTransform() : nullptr; t != nullptr;
        t = t->Parent()) {
@@ -287,19 +296,22 @@ void EventSystem::HandleEnterExit(GameObject* target) {
   for (const GameObjectRef& r : old) {
     GameObject* go = r.Get();
     if (go == nullptr || contains(next, go)) continue;
-    Execute<PointerExitHandler>(engine, go, "OnPointerExit",
+    Execute<PointerExitHandler>(engine, self, go, "OnPointerExit",
                                 [&](PointerExitHandler& h) { h.OnPointerExit(d); });
+    if (!self.Alive()) return;
   }
   for (const GameObjectRef& r : next) {
     GameObject* go = r.Get();
     if (go == nullptr || contains(old, go)) continue;
-    Execute<PointerEnterHandler>(engine, go, "OnPointerEnter",
+    Execute<PointerEnterHandler>(engine, self, go, "OnPointerEnter",
                                  [&](PointerEnterHandler& h) { h.OnPointerEnter(d); });
+    if (!self.Alive()) return;
   }
 }
 
 void EventSystem::ProcessPress(PointerButton button) {
   Engine& engine = GetEngine();
+  LifeRef self = Life();
   PointerEventData& d = Data(button);
   // Refs, not pointers: a down handler may destroy the object it was pressed on.
   GameObjectRef hit = current_.gameObject;
@@ -310,7 +322,8 @@ void EventSystem::ProcessPress(PointerButton button) {
   d.eligibleForClick = true;
   d.rawPointerPress = hit;
   GameObjectRef pressed = ExecuteHierarchy<PointerDownHandler>(
-      engine, hit.Get(), "OnPointerDown", [&](PointerDownHandler& h) { h.OnPointerDown(d); });
+      engine, self, hit.Get(), "OnPointerDown", [&](PointerDownHandler& h) { h.OnPointerDown(d); });
+  if (!self.Alive()) return;
   if (!pressed.Get()) pressed = GetEventHandler<PointerClickHandler>(hit.Get());
   std::size_t b = static_cast<std::size_t>(button);
   held_[b] = true;
@@ -329,18 +342,22 @@ void EventSystem::ProcessPress(PointerButton button) {
 
 void EventSystem::ProcessRelease(PointerButton button) {
   Engine& engine = GetEngine();
+  LifeRef self = Life();
   PointerEventData& d = Data(button);
   GameObjectRef pressed = d.pointerPress;
-  Execute<PointerUpHandler>(engine, pressed.Get(), "OnPointerUp",
+  Execute<PointerUpHandler>(engine, self, pressed.Get(), "OnPointerUp",
                             [&](PointerUpHandler& h) { h.OnPointerUp(d); });
+  if (!self.Alive()) return;
   GameObject* clickTarget = GetEventHandler<PointerClickHandler>(current_.gameObject.Get());
   if (pressed.Get() != nullptr && pressed.Get() == clickTarget && d.eligibleForClick) {
-    Execute<PointerClickHandler>(engine, pressed.Get(), "OnPointerClick",
+    Execute<PointerClickHandler>(engine, self, pressed.Get(), "OnPointerClick",
                                  [&](PointerClickHandler& h) { h.OnPointerClick(d); });
+    if (!self.Alive()) return;
   }
   if (d.dragging) {
-    Execute<EndDragHandler>(engine, d.pointerDrag.Get(), "OnEndDrag",
+    Execute<EndDragHandler>(engine, self, d.pointerDrag.Get(), "OnEndDrag",
                             [&](EndDragHandler& h) { h.OnEndDrag(d); });
+    if (!self.Alive()) return;
   }
   std::size_t b = static_cast<std::size_t>(button);
   held_[b] = false;

@@ -313,6 +313,28 @@ TEST_F(EventSystemTest, HandlersThatThrowOrDestroyTheirObjectDoNotStopDispatch) 
   EXPECT_EQ(scene.Find("b"), nullptr);
 }
 
+TEST_F(EventSystemTest, AHandlerMayDestroyTheEventSystemItself) {
+  struct Closer : Component, PointerDownHandler {
+    explicit Closer(EventSystem*& system) : system_(&system) {}
+    void OnPointerDown(PointerEventData&) override {
+      Object::DestroyImmediate(&(*system_)->GetGameObject());
+      *system_ = nullptr;
+    }
+    EventSystem** system_;
+  };
+  GameObject& go = ImageAt("closer", *root, {400, 300}, {100, 100});
+  go.AddComponent<Closer>(events);
+  go.AddComponent<Recorder>(log);
+  input.Press({400, 300});
+  input.Release({400, 300});
+  Frame();
+  Frame();
+  EXPECT_EQ(events, nullptr);
+  // Its dispatch stopped with it: the recorder saw the enter before the press, nothing after.
+  EXPECT_THAT(log, ElementsAre("closer:enter"));
+  EXPECT_EQ(EventSystem::Current(engine), nullptr);
+}
+
 TEST_F(EventSystemTest, CurrentIsTheLastEnabledSystemOfTheEngine) {
   EXPECT_EQ(EventSystem::Current(engine), events);
   auto* second = scene.CreateGameObject("second").AddComponent<EventSystem>();
