@@ -19,6 +19,7 @@
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/image.h"
+#include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 
 namespace ruvo::engine {
@@ -160,6 +161,7 @@ void RegisterBuiltInComponents(ComponentRegistry& registry) {
   SphereCollider::Register(registry);
   EventSystem::Register(registry);
   Button::Register(registry);
+  Slider::Register(registry);
 }
 
 }  // namespace ruvo::engine
