@@ -93,6 +93,21 @@ TEST_F(TimedStepTest, StepsWaitSecondsFramesAndConditionsAtTheEndOfTheFrame) {
   EXPECT_THAT(log, ElementsAre("update 38", "late 38", "step 38"));
 }
 
+TEST_F(TimedStepTest, AStepStartedByAResumedStepRunsAtOnceThenWaitsForTheNextPass) {
+  std::vector<std::string> order;
+  owner.StartTimedStep([&, stage = 0]() mutable -> StepWait {
+    if (stage++ == 0) return StepWait::NextFrame();
+    order.push_back("outer " + std::to_string(FrameNow()));
+    owner.StartTimedStep([&, inner = 0]() mutable -> StepWait {
+      order.push_back("inner " + std::to_string(FrameNow()));
+      return ++inner < 2 ? StepWait::NextFrame() : StepWait::Done();
+    });
+    return StepWait::Done();
+  });
+  Frames(3);
+  EXPECT_THAT(order, ElementsAre("outer 1", "inner 1", "inner 2"));
+}
+
 TEST_F(TimedStepTest, ScaledTimeCountsAndATimeScaleOfZeroHoldsSecondsButNotFrames) {
   int secondsSteps = 0;
   int frameSteps = 0;

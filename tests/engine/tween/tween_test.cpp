@@ -64,6 +64,23 @@ TEST_F(TweenTest, AValueTweenEasesAndEndsExactlyInItsLastFrame) {
   EXPECT_NEAR(value, 9.0f, 1e-4f);
 }
 
+TEST_F(TweenTest, ATweenMadeDuringAFrameTakesItsFirstStepInTheNext) {
+  struct Starter : Component {
+    void Update() override {
+      if (GetEngine().GetTime().FrameCount() == 2) {
+        GetEngine().GetTweens().Scale(GetTransform(), 0.0f, 2.0f / 60.0f)->SetEase(Ease::Linear);
+      }
+    }
+  };
+  transform.GetGameObject().AddComponent<Starter>();
+  Frames(2);
+  EXPECT_EQ(transform.LocalScale(), Vector3::One);
+  Frames(1);
+  EXPECT_NEAR(transform.LocalScale().x, 0.5f, 1e-5f);
+  Frames(1);
+  EXPECT_EQ(transform.LocalScale(), Vector3::Zero);
+}
+
 TEST_F(TweenTest, AScaleTweenReachesItsScaleAndEndsWithItsObject) {
   transform.SetLocalScale({2, 2, 2});
   auto shrink = tweens.Scale(transform, 0.94f, 0.1f);
