@@ -31,8 +31,8 @@ void PrintError(const CallbackError& e) {
 }  // namespace
 
 Engine::Engine()
-    : canvas_updates_(std::make_unique<CanvasUpdateRegistry>(*this)),
-      timed_steps_(std::make_unique<TimedStepScheduler>(*this)),
+    : canvasUpdates_(std::make_unique<CanvasUpdateRegistry>(*this)),
+      timedSteps_(std::make_unique<TimedStepScheduler>(*this)),
       tweens_(std::make_unique<TweenRunner>(*this)),
       loop_(std::make_unique<FrameLoop>(*this)),
       scene_(std::make_unique<Scene>(*this)) {

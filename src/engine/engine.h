@@ -55,11 +55,11 @@ class Engine {
   Input& GetInput() { return input_; }
   const Input& GetInput() const { return input_; }
   /// The timed steps that components started.
-  TimedStepScheduler& GetTimedSteps() { return *timed_steps_; }
+  TimedStepScheduler& GetTimedSteps() { return *timedSteps_; }
   /// The running tweens.
   TweenRunner& GetTweens() { return *tweens_; }
   /// The enabled UI graphics and their mesh rebuilds.
-  CanvasUpdateRegistry& GetCanvasUpdates() { return *canvas_updates_; }
+  CanvasUpdateRegistry& GetCanvasUpdates() { return *canvasUpdates_; }
 
   /// Runs one frame of `unscaledSeconds`; returns false without running one while the
   /// application is paused. A negative or non-finite step raises ArgumentOutOfRangeError;
@@ -95,8 +95,8 @@ class Engine {
   ErrorHandler error_handler_;
   Input input_;
   // Outlive the scene: its teardown still stops timed steps and unregisters graphics.
-  std::unique_ptr<CanvasUpdateRegistry> canvas_updates_;
-  std::unique_ptr<TimedStepScheduler> timed_steps_;
+  std::unique_ptr<CanvasUpdateRegistry> canvasUpdates_;
+  std::unique_ptr<TimedStepScheduler> timedSteps_;
   std::unique_ptr<TweenRunner> tweens_;
   std::unique_ptr<FrameLoop> loop_;
   std::unique_ptr<Scene> scene_;  // destroyed first

@@ -53,7 +53,7 @@ Color Graphic::DrawnColor() const {
   return color_.WithAlpha(color_.a * CanvasGroup::GroupAlpha(GetGameObject()));
 }
 
-void Graphic::SetVerticesDirty() { vertices_dirty_ = true; }
+void Graphic::SetVerticesDirty() { verticesDirty_ = true; }
 
 void Graphic::SetAllDirty() {
   SetVerticesDirty();
@@ -67,7 +67,7 @@ Rect Graphic::CurrentRect() const {
 }
 
 bool Graphic::NeedsRebuild() const {
-  return vertices_dirty_ || !built_ || CurrentRect() != built_rect_;
+  return verticesDirty_ || !built_ || CurrentRect() != builtRect_;
 }
 
 void Graphic::OnEnable() {
@@ -90,10 +90,10 @@ void Graphic::OnPopulateMesh(VertexHelper& vh) {
 
 void Graphic::Rebuild() {
   // Cleared first: a modifier that asks for another rebuild gets one in the next pass.
-  vertices_dirty_ = false;
-  built_rect_ = CurrentRect();
+  verticesDirty_ = false;
+  builtRect_ = CurrentRect();
   built_ = true;
-  ++rebuild_count_;
+  ++rebuildCount_;
   VertexHelper vh;
   OnPopulateMesh(vh);
   if (HasGameObject()) {

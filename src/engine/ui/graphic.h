@@ -34,8 +34,8 @@ class Graphic : public Component {
   /// Sets the tint (the mesh is rebuilt).
   void SetColor(Color color);
   /// True when pointer ray casts stop on this element; true by default.
-  bool RaycastTarget() const { return raycast_target_; }
-  void SetRaycastTarget(bool value) { raycast_target_ = value; }
+  bool RaycastTarget() const { return raycastTarget_; }
+  void SetRaycastTarget(bool value) { raycastTarget_ = value; }
 
   /// The material the element is drawn with; null for the default UI material.
   const std::shared_ptr<Material>& GetMaterial() const { return material_; }
@@ -56,11 +56,11 @@ class Graphic : public Component {
   /// Asks for the mesh to be rebuilt in this frame's canvas update.
   void SetVerticesDirty();
   /// Asks for the material to be re-applied (kept for a renderer).
-  void SetMaterialDirty() { material_dirty_ = true; }
+  void SetMaterialDirty() { materialDirty_ = true; }
   /// Both of the above.
   void SetAllDirty();
   /// True when a rebuild was asked for and has not run.
-  bool IsVerticesDirty() const { return vertices_dirty_; }
+  bool IsVerticesDirty() const { return verticesDirty_; }
   /// True when the rebuild pass has to build this graphic (dirty, or its rectangle changed).
   bool NeedsRebuild() const;
   /// Builds the mesh now (see the header comment).
@@ -68,7 +68,7 @@ class Graphic : public Component {
   /// The mesh as last built (empty before the first build).
   const UIMesh& GetMesh() const { return mesh_; }
   /// Number of builds so far.
-  int RebuildCount() const { return rebuild_count_; }
+  int RebuildCount() const { return rebuildCount_; }
 
   /// Adds the fields every graphic has to the description of a derived type.
   template <class Builder>
@@ -89,13 +89,13 @@ class Graphic : public Component {
   Rect CurrentRect() const;
 
   Color color_ = Color::White;
-  bool raycast_target_ = true;
+  bool raycastTarget_ = true;
   std::shared_ptr<Material> material_;
-  bool vertices_dirty_ = true;
-  bool material_dirty_ = true;
-  Rect built_rect_{};
+  bool verticesDirty_ = true;
+  bool materialDirty_ = true;
+  Rect builtRect_{};
   bool built_ = false;
-  int rebuild_count_ = 0;
+  int rebuildCount_ = 0;
   UIMesh mesh_;
 };
 
