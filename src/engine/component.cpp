@@ -36,4 +36,16 @@ bool Component::IsMarkedForDestroy() const {
   return marked_ || (owner_ != nullptr && owner_->IsMarkedForDestroy());
 }
 
+TimedStepHandle Component::StartTimedStep(TimedStepScheduler::StepFunction step) {
+  return GetEngine().GetTimedSteps().Start(*this, std::move(step));
+}
+
+bool Component::StopTimedStep(TimedStepHandle handle) {
+  return HasGameObject() && GetEngine().GetTimedSteps().Stop(handle);
+}
+
+std::size_t Component::StopAllTimedSteps() {
+  return HasGameObject() ? GetEngine().GetTimedSteps().StopAll(*this) : 0;
+}
+
 }  // namespace ruvo::engine

@@ -16,6 +16,7 @@
 
 #include "engine/frame_phase.h"
 #include "engine/object.h"
+#include "engine/timed_step/timed_step_scheduler.h"
 
 namespace ruvo::engine {
 
@@ -50,6 +51,13 @@ class Component : public Object {
   bool Started() const { return started_; }
   /// True after Destroy was called on the component or its object.
   bool IsMarkedForDestroy() const;
+
+  /// Starts a timed step owned by this component (see TimedStepScheduler::Start).
+  TimedStepHandle StartTimedStep(TimedStepScheduler::StepFunction step);
+  /// Stops one of the engine's timed steps; false when it is not running.
+  bool StopTimedStep(TimedStepHandle handle);
+  /// Stops every timed step this component started; returns how many were running.
+  std::size_t StopAllTimedSteps();
 
   /// The phase whose pass runs this component's Update; gameplay by default.
   virtual FramePhase UpdatePhase() const { return FramePhase::ScriptObjects; }

@@ -14,9 +14,12 @@
 #include "engine/navigation/nav_mesh_agent.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/sphere_collider.h"
+#include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
+#include "engine/ui/event_system.h"
 #include "engine/ui/image.h"
+#include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 
 namespace ruvo::engine {
@@ -156,6 +159,9 @@ void RegisterBuiltInComponents(ComponentRegistry& registry) {
   TrailRenderer::Register(registry);
   BoxCollider::Register(registry);
   SphereCollider::Register(registry);
+  EventSystem::Register(registry);
+  Button::Register(registry);
+  Slider::Register(registry);
 }
 
 }  // namespace ruvo::engine

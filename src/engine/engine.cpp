@@ -9,6 +9,9 @@
 
 #include "common/errors.h"
 #include "engine/component.h"
+#include "engine/timed_step/timed_step_scheduler.h"
+#include "engine/tween/tween_runner.h"
+#include "engine/ui/canvas_update_registry.h"
 
 namespace ruvo::engine {
 namespace {
@@ -28,7 +31,11 @@ void PrintError(const CallbackError& e) {
 }  // namespace
 
 Engine::Engine()
-    : loop_(std::make_unique<FrameLoop>(*this)), scene_(std::make_unique<Scene>(*this)) {
+    : canvasUpdates_(std::make_unique<CanvasUpdateRegistry>(*this)),
+      timedSteps_(std::make_unique<TimedStepScheduler>(*this)),
+      tweens_(std::make_unique<TweenRunner>(*this)),
+      loop_(std::make_unique<FrameLoop>(*this)),
+      scene_(std::make_unique<Scene>(*this)) {
   LiveEngines().push_back(this);
 }
 

@@ -10,6 +10,7 @@
 
 #include "engine/application.h"
 #include "engine/frame_loop.h"
+#include "engine/input/input.h"
 #include "engine/layers.h"
 #include "engine/quality_settings.h"
 #include "engine/scene.h"
@@ -17,7 +18,10 @@
 
 namespace ruvo::engine {
 
+class CanvasUpdateRegistry;
 class Component;
+class TimedStepScheduler;
+class TweenRunner;
 
 /// What escaped a lifecycle hook or a frame hook.
 struct CallbackError {
@@ -47,6 +51,15 @@ class Engine {
   const Layers& GetLayers() const { return layers_; }
   QualitySettings& GetQualitySettings() { return quality_; }
   const QualitySettings& GetQualitySettings() const { return quality_; }
+  /// The pointer's state for the frame, and where a front end feeds pointer events.
+  Input& GetInput() { return input_; }
+  const Input& GetInput() const { return input_; }
+  /// The timed steps that components started.
+  TimedStepScheduler& GetTimedSteps() { return *timedSteps_; }
+  /// The running tweens.
+  TweenRunner& GetTweens() { return *tweens_; }
+  /// The enabled UI graphics and their mesh rebuilds.
+  CanvasUpdateRegistry& GetCanvasUpdates() { return *canvasUpdates_; }
 
   /// Runs one frame of `unscaledSeconds`; returns false without running one while the
   /// application is paused. A negative or non-finite step raises ArgumentOutOfRangeError;
@@ -80,6 +93,11 @@ class Engine {
   Layers layers_;
   QualitySettings quality_;
   ErrorHandler error_handler_;
+  Input input_;
+  // Outlive the scene: its teardown still stops timed steps and unregisters graphics.
+  std::unique_ptr<CanvasUpdateRegistry> canvasUpdates_;
+  std::unique_ptr<TimedStepScheduler> timedSteps_;
+  std::unique_ptr<TweenRunner> tweens_;
   std::unique_ptr<FrameLoop> loop_;
   std::unique_ptr<Scene> scene_;  // destroyed first
   bool stepping_ = false;

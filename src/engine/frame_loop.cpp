@@ -9,6 +9,9 @@
 #include "engine/engine.h"
 #include "engine/game_object.h"
 #include "engine/time.h"
+#include "engine/timed_step/timed_step_scheduler.h"
+#include "engine/tween/tween_runner.h"
+#include "engine/ui/canvas_update_registry.h"
 
 namespace ruvo::engine {
 namespace {
@@ -117,6 +120,9 @@ void FrameLoop::Reconcile(Component& c) {
     if (!life.Alive() || c.destroy_called_) return;
     objectActive = go.ActiveInHierarchy();
   }
+  // A component's timed steps end with its object's activity, not with its own flag (a disabled
+  // component's object may go inactive and come back within one frame).
+  if (!objectActive) engine_->GetTimedSteps().StopAll(c);
   bool want = objectActive && c.awoken_ && c.enabled_ && !c.marked_;
   if (want == c.in_effect_) return;
   // The flag changes before the call, so a nested change from inside the hook sees the new
@@ -136,6 +142,7 @@ void FrameLoop::Reconcile(Component& c) {
 void FrameLoop::CallOnDestroy(Component& c) {
   if (c.destroy_called_) return;
   c.destroy_called_ = true;
+  engine_->GetTimedSteps().StopAll(c);
   if (c.awoken_) Invoke(c, "OnDestroy", &Component::OnDestroy);
 }
 
@@ -156,6 +163,24 @@ void FrameLoop::RunFrame(Time& time) {
   RunStarts();
   RunFixedSteps(time);
   for (std::size_t p = 0; p < kFramePhaseCount; ++p) RunPhase(static_cast<FramePhase>(p));
+  current_phase_ = FramePhase::EndOfFrame;
+  engine_->GetCanvasUpdates().PerformUpdate();
+}
+
+void FrameLoop::RunEnginePass(FramePhase phase) {
+  switch (phase) {
+    case FramePhase::Input:
+      engine_->GetInput().BeginFrame();
+      break;
+    case FramePhase::Late:
+      engine_->GetTweens().Tick();
+      break;
+    case FramePhase::TimedSteps:
+      engine_->GetTimedSteps().RunPass();
+      break;
+    default:
+      break;
+  }
 }
 
 void FrameLoop::RunStarts() {
@@ -188,6 +213,7 @@ void FrameLoop::RunFixedSteps(Time& time) {
 
 void FrameLoop::RunPhase(FramePhase phase) {
   current_phase_ = phase;
+  RunEnginePass(phase);
   ForEachComponent([&](Component& c) {
     if (c.phase_ == phase && c.in_effect_ && c.started_) Invoke(c, "Update", &Component::Update);
   });

@@ -3,10 +3,13 @@
 //   1. Start of every component due to start (those that became enabled and active before);
 //   2. fixed steps: FixedUpdate of started components, as many steps as the scaled time calls
 //      for (capped by Time::MaximumDeltaTime);
-//   3. for each FramePhase in order: Update of that phase's components (creation order), in the
-//      Late phase then LateUpdate of every component (creation order), then the phase's hooks
-//      (registration order);
-//   4. end-of-frame destruction (run by the engine).
+//   3. for each FramePhase in order: the engine's own pass of that phase (Input: the pointer
+//      events fed since the last frame become the frame's input state; Late: the tweens
+//      advance; TimedSteps: the timed steps resume), then Update of that phase's components
+//      (creation order), in the Late phase then LateUpdate of every component (creation
+//      order), then the phase's hooks (registration order);
+//   4. the rebuild of the UI graphics whose meshes were asked for or whose rectangles changed;
+//   5. end-of-frame destruction (run by the engine).
 // Lists may change while they are walked: a component destroyed in the pass is not called
 // again; one added in the pass waits for its Start next frame; a hook added in its own
 // phase's pass first runs in the next frame's.
@@ -75,12 +78,14 @@ class FrameLoop {
   void Reconcile(Component& c);
   // Runs OnDestroy once, if Awake ran.
   void CallOnDestroy(Component& c);
-  // Runs one frame's steps 1 to 3.
+  // Runs one frame's steps 1 to 4.
   void RunFrame(Time& time);
   void RunStarts();
   void RunFixedSteps(Time& time);
   void RunPhase(FramePhase phase);
   void RunHooks(FramePhase phase);
+  // The engine's own work at the start of a phase.
+  void RunEnginePass(FramePhase phase);
   // Drops the registry's empty slots once no walk is in progress.
   void Compact();
   // Calls `f` for each component registered when the walk began, in creation order.

@@ -9,12 +9,10 @@ ParticleSystemRenderer::ParticleSystemRenderer() = default;
 ParticleSystemRenderer::~ParticleSystemRenderer() = default;
 
 void ParticleSystemRenderer::Register(ComponentRegistry& registry) {
-  registry.Add(ComponentTypeBuilder<ParticleSystemRenderer>("ParticleSystemRenderer")
-                   .OnePerObject()
-                   .Field("sortingOrder", &ParticleSystemRenderer::SortingOrder,
-                          &ParticleSystemRenderer::SetSortingOrder)
-                   .Field("sortingLayerName", &ParticleSystemRenderer::SortingLayerName,
-                          &ParticleSystemRenderer::SetSortingLayerName));
+  ComponentTypeBuilder<ParticleSystemRenderer> builder("ParticleSystemRenderer");
+  builder.OnePerObject();
+  Renderer::AddRendererFields(builder);
+  registry.Add(builder);
 }
 
 }  // namespace ruvo::engine

@@ -1,5 +1,8 @@
 #include "engine/ui/canvas.h"
 
+#include <string>
+
+#include "common/errors.h"
 #include "engine/camera.h"
 #include "engine/component_registry.h"
 #include "engine/engine.h"
@@ -94,7 +97,17 @@ void Canvas::Register(ComponentRegistry& registry) {
           .Field("planeDistance", &Canvas::PlaneDistance, &Canvas::SetPlaneDistance)
           .Field("overrideSorting", &Canvas::OverrideSorting, &Canvas::SetOverrideSorting)
           .Field("sortingOrder", &Canvas::SortingOrder, &Canvas::SetSortingOrder)
-          .Field("sortingLayerName", &Canvas::SortingLayerName, &Canvas::SetSortingLayerName));
+          .Field("sortingLayerName", &Canvas::SortingLayerName, &Canvas::SetSortingLayerName)
+          .Field(
+              "additionalShaderChannels",
+              [](const Canvas& c) { return static_cast<int>(c.AdditionalShaderChannels()); },
+              [](Canvas& c, int flags) {
+                if (flags < 0 || static_cast<std::uint32_t>(flags) > kAllCanvasShaderChannels) {
+                  throw ArgumentOutOfRangeError(
+                      "additionalShaderChannels takes flags 0 to 31, got " + std::to_string(flags));
+                }
+                c.SetAdditionalShaderChannels(static_cast<AdditionalCanvasShaderChannels>(flags));
+              }));
 }
 
 }  // namespace ruvo::engine

@@ -9,6 +9,7 @@
 
 #include "common/trackable.h"
 #include "engine/component.h"
+#include "engine/ui/canvas_shader_channels.h"
 
 namespace ruvo::engine {
 
@@ -50,6 +51,12 @@ class Canvas : public Component {
   const std::string& SortingLayerName() const { return sorting_layer_name_; }
   void SetSortingLayerName(std::string name) { sorting_layer_name_ = std::move(name); }
 
+  /// The vertex channels passed to shaders beyond the usual ones; None by default.
+  AdditionalCanvasShaderChannels AdditionalShaderChannels() const { return shaderChannels_; }
+  void SetAdditionalShaderChannels(AdditionalCanvasShaderChannels channels) {
+    shaderChannels_ = channels;
+  }
+
   /// True when no ancestor carries an enabled canvas.
   bool IsRootCanvas() const;
   /// The topmost enabled canvas at or above this one (itself for a root).
@@ -81,6 +88,7 @@ class Canvas : public Component {
   bool override_sorting_ = false;
   int sorting_order_ = 0;
   std::string sorting_layer_name_ = "Default";
+  AdditionalCanvasShaderChannels shaderChannels_ = AdditionalCanvasShaderChannels::None;
 };
 
 }  // namespace ruvo::engine
