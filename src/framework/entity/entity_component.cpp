@@ -17,6 +17,7 @@
 #include "framework/log/log.h"
 #include "framework/pool/reference_pool.h"
 #include "framework/resource/resource_component.h"
+#include "framework/service/hook_guard.h"
 #include "framework/service/service_list.h"
 #include "framework/thread/main_thread_queue_component.h"
 
@@ -53,19 +54,6 @@ struct EntityComponent::Record {
 };
 
 namespace {
-
-// Runs a hook; what it threw, as text, or nothing.
-template <class F>
-std::optional<std::string> Guard(F&& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    return std::string(e.what());
-  } catch (...) {
-    return std::string("an unknown exception");
-  }
-  return std::nullopt;
-}
 
 void ReportHookError(const char* hook, int entityId, const std::string& message) {
   Log::Error("Entity {0}: {1} failed: {2}", entityId, hook, message);
@@ -216,14 +204,7 @@ std::vector<EntityLogic*> EntityComponent::GetChildEntities(int parentEntityId) 
 
 // ---- services used --------------------------------------------------------------------------
 
-ResourceComponent* EntityComponent::Resource() {
-  // A resource manager that has been torn down is unlisted; it holds nothing any more.
-  if (!resourceLife_.Alive() || !ServiceList::Contains(resource_)) {
-    resource_ = ServiceList::Get<ResourceComponent>();
-    resourceLife_ = resource_ ? resource_->Life() : LifeRef();
-  }
-  return resource_;
-}
+ResourceComponent* EntityComponent::Resource() { return resource_.Get(); }
 
 const std::shared_ptr<MainThreadQueue>& EntityComponent::RequireQueue() {
   if (!queue_) {
@@ -381,7 +362,7 @@ void EntityComponent::OnAssetLoaded(const AssetHandle& asset, const LoadTicket& 
   auto entry = assets_.find(asset->name);
   if (entry == assets_.end()) {
     std::optional<engine::Prefab> prefab;
-    if (auto error = Guard([&] { prefab = engine::Prefab::Parse(asset->bytes); })) {
+    if (auto error = GuardHook([&] { prefab = engine::Prefab::Parse(asset->bytes); })) {
       GiveBack(asset);
       if (pending) {
         FailShow(ticket.entityId, ticket.serial,
@@ -396,7 +377,7 @@ void EntityComponent::OnAssetLoaded(const AssetHandle& asset, const LoadTicket& 
 
   std::unique_ptr<detail::EntityInstance> instance;
   std::optional<std::string> error;
-  if (group != nullptr) error = Guard([&] { instance = Instantiate(entry->second, *group); });
+  if (group != nullptr) error = GuardHook([&] { instance = Instantiate(entry->second, *group); });
   if (!instance) {
     const std::string name = asset->name;
     if (entry->second.instances == 0) {
@@ -457,7 +438,7 @@ void EntityComponent::ShowInstance(int entityId, std::uint64_t serial, float dur
   shownOrder_.push_back(entityId);
 
   const std::string& typeName = record->logicType.Name();
-  std::optional<std::string> error = Guard([&] {
+  std::optional<std::string> error = GuardHook([&] {
     EnsureGroupObjects(group);
     instance.root->GetTransform().SetParent(&group.InstanceRoot()->GetTransform(), false);
   });
@@ -468,7 +449,7 @@ void EntityComponent::ShowInstance(int entityId, std::uint64_t serial, float dur
     instance.logic = nullptr;
     instance.logicLife = LifeRef();
     EntityLogic* made = nullptr;
-    error = Guard([&] { made = record->logicType.GetFactory()(*instance.root); });
+    error = GuardHook([&] { made = record->logicType.GetFactory()(*instance.root); });
     if (!error &&
         (made == nullptr || !made->HasGameObject() || &made->GetGameObject() != instance.root ||
          std::type_index(typeid(*made)) != record->logicType.Type())) {
@@ -493,13 +474,13 @@ void EntityComponent::ShowInstance(int entityId, std::uint64_t serial, float dur
   logic->available_ = true;
   const std::any userData = record->userData;  // the record may go while the hooks run
   if (created) {
-    if (auto thrown = Guard([&] { logic->OnInit(userData); })) {
+    if (auto thrown = GuardHook([&] { logic->OnInit(userData); })) {
       FailShow(entityId, serial, "OnInit failed: " + *thrown, true);
       return;
     }
     if (!IsLive(entityId, serial)) return;
   }
-  if (auto thrown = Guard([&] { logic->OnShow(userData); })) {
+  if (auto thrown = GuardHook([&] { logic->OnShow(userData); })) {
     FailShow(entityId, serial, "OnShow failed: " + *thrown, true);
     return;
   }
@@ -593,7 +574,7 @@ bool EntityComponent::Hide(Record& record, bool isShutdown, std::any userData) {
   if (r == nullptr) return true;  // forgotten by a hook that destroyed its instance
   if (EntityLogic* logic = r->Logic()) {
     logic->available_ = false;
-    if (auto thrown = Guard([&] { logic->OnHide(isShutdown, userData); })) {
+    if (auto thrown = GuardHook([&] { logic->OnHide(isShutdown, userData); })) {
       ReportHookError("OnHide", id, *thrown);
     }
   }
@@ -607,7 +588,7 @@ bool EntityComponent::Hide(Record& record, bool isShutdown, std::any userData) {
     instance->root->SetActive(false);
     logic = instance->Logic();
     if (logic != nullptr) {
-      if (auto thrown = Guard([&] { logic->OnRecycle(); })) {
+      if (auto thrown = GuardHook([&] { logic->OnRecycle(); })) {
         ReportHookError("OnRecycle", id, *thrown);
       }
       logic = instance->Logic();
@@ -749,11 +730,11 @@ bool EntityComponent::Attach(int childId, int parentId, std::string_view path,
   const LifeRef childLife = childLogic->Life();
   const LifeRef parentLife = parentLogic->Life();
   const LifeRef targetLife = target->Life();
-  if (auto thrown = Guard([&] { childLogic->OnAttachTo(*parentLogic, *target, userData); })) {
+  if (auto thrown = GuardHook([&] { childLogic->OnAttachTo(*parentLogic, *target, userData); })) {
     ReportHookError("OnAttachTo", childId, *thrown);
   }
   if (childLife.Alive() && parentLife.Alive() && targetLife.Alive()) {
-    if (auto thrown = Guard([&] { parentLogic->OnAttached(*childLogic, *target, userData); })) {
+    if (auto thrown = GuardHook([&] { parentLogic->OnAttached(*childLogic, *target, userData); })) {
       ReportHookError("OnAttached", parentId, *thrown);
     }
   }
@@ -783,7 +764,7 @@ void EntityComponent::Detach(int childId, const std::any& userData) {
   const LifeRef childLife = childLogic ? childLogic->Life() : LifeRef();
   const LifeRef parentLife = parentLogic ? parentLogic->Life() : LifeRef();
   if (childLogic != nullptr && parentLogic != nullptr) {
-    if (auto thrown = Guard([&] { childLogic->OnDetachFrom(*parentLogic, userData); })) {
+    if (auto thrown = GuardHook([&] { childLogic->OnDetachFrom(*parentLogic, userData); })) {
       ReportHookError("OnDetachFrom", childId, *thrown);
     }
   } else if (childLogic != nullptr) {
@@ -793,7 +774,7 @@ void EntityComponent::Detach(int childId, const std::any& userData) {
     }
   }
   if (childLife.Alive() && parentLife.Alive()) {
-    if (auto thrown = Guard([&] { parentLogic->OnDetached(*childLogic, userData); })) {
+    if (auto thrown = GuardHook([&] { parentLogic->OnDetached(*childLogic, userData); })) {
       ReportHookError("OnDetached", parentId, *thrown);
     }
   }
@@ -893,7 +874,7 @@ void EntityComponent::Update() {
       Forget(id);
       continue;
     }
-    if (auto thrown = Guard([&] { logic->OnUpdate(elapse, realElapse); })) {
+    if (auto thrown = GuardHook([&] { logic->OnUpdate(elapse, realElapse); })) {
       ReportHookError("OnUpdate", id, *thrown);
     }
   }

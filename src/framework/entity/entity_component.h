@@ -68,6 +68,7 @@
 #include "framework/event/game_event_args.h"
 #include "framework/resource/load_asset_callbacks.h"
 #include "framework/service/service_component.h"
+#include "framework/service/service_ref.h"
 #include "framework/thread/main_thread_queue.h"
 
 namespace ruvo::framework {
@@ -224,8 +225,7 @@ class EntityComponent : public ServiceComponent {
   engine::GameObject* instancesRoot_ = nullptr;
   LifeRef instancesRootLife_;
   std::shared_ptr<MainThreadQueue> queue_;
-  ResourceComponent* resource_ = nullptr;
-  LifeRef resourceLife_;
+  ServiceRef<ResourceComponent> resource_;
   bool shuttingDown_ = false;
   bool alive_ = true;
 };

@@ -15,6 +15,7 @@
 #include "framework/log/log.h"
 #include "framework/pool/reference_pool.h"
 #include "framework/resource/resource_component.h"
+#include "framework/service/hook_guard.h"
 #include "framework/service/service_list.h"
 #include "framework/thread/main_thread_queue_component.h"
 #include "framework/ui/ui_events.h"
@@ -52,19 +53,6 @@ struct UIComponent::Record {
 };
 
 namespace {
-
-// Runs a hook; what it threw, as text, or nothing.
-template <class F>
-std::optional<std::string> Guard(F&& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    return std::string(e.what());
-  } catch (...) {
-    return std::string("an unknown exception");
-  }
-  return std::nullopt;
-}
 
 void ReportHookError(const char* hook, int serialId, const std::string& message) {
   Log::Error("UI form {0}: {1} failed: {2}", serialId, hook, message);
@@ -186,7 +174,7 @@ bool UIComponent::EnsureGroupObject(UIGroup& group) {
   }
   engine::GameObject& object = *group.object_;
   UIGroupHelperBase* helper = nullptr;
-  std::optional<std::string> error = Guard([&] {
+  std::optional<std::string> error = GuardHook([&] {
     helper = helperFactory_ ? helperFactory_(object) : object.AddComponent<DefaultUIGroupHelper>();
   });
   if (!error &&
@@ -207,7 +195,7 @@ bool UIComponent::EnsureGroupObject(UIGroup& group) {
 
 void UIComponent::ApplyDepth(UIGroup& group) {
   if (UIGroupHelperBase* helper = group.Helper()) {
-    if (auto thrown = Guard([&] { helper->SetDepth(group.Depth()); })) {
+    if (auto thrown = GuardHook([&] { helper->SetDepth(group.Depth()); })) {
       Log::Error("UI group '{0}': SetDepth of its helper failed: {1}", group.Name(), *thrown);
     }
   }
@@ -281,14 +269,7 @@ bool UIComponent::IsValidUIForm(const UIFormLogic* uiForm) const {
 
 // ---- services used --------------------------------------------------------------------------
 
-ResourceComponent* UIComponent::Resource() {
-  // A resource manager that has been torn down is unlisted; it holds nothing any more.
-  if (!resourceLife_.Alive() || !ServiceList::Contains(resource_)) {
-    resource_ = ServiceList::Get<ResourceComponent>();
-    resourceLife_ = resource_ ? resource_->Life() : LifeRef();
-  }
-  return resource_;
-}
+ResourceComponent* UIComponent::Resource() { return resource_.Get(); }
 
 const std::shared_ptr<MainThreadQueue>& UIComponent::RequireQueue() {
   if (!queue_) {
@@ -381,7 +362,7 @@ int UIComponent::OpenUIForm(const std::string& uiFormAssetName, const std::strin
         if (!life.Alive() || !self->alive_) return;
         self->OnAssetFailed(name, status, message, std::any_cast<int>(ticket));
       }};
-  if (auto error = Guard(
+  if (auto error = GuardHook(
           [&] { resource->LoadAsset(uiFormAssetName, priority, std::move(callbacks), serial); })) {
     FailOpen(serial, "cannot load the asset '" + uiFormAssetName + "': " + *error, false);
   }
@@ -419,7 +400,7 @@ void UIComponent::OnAssetLoaded(const AssetHandle& asset, int serialId, float du
   auto entry = assets_.find(asset->name);
   if (entry == assets_.end()) {
     std::optional<engine::Prefab> prefab;
-    if (auto error = Guard([&] { prefab = engine::Prefab::Parse(asset->bytes); })) {
+    if (auto error = GuardHook([&] { prefab = engine::Prefab::Parse(asset->bytes); })) {
       GiveBack(asset);
       FailOpen(serialId, "the asset '" + asset->name + "' is not a valid prefab: " + *error, false);
       return;
@@ -431,7 +412,7 @@ void UIComponent::OnAssetLoaded(const AssetHandle& asset, int serialId, float du
 
   std::unique_ptr<Instance> instance;
   const std::string name = asset->name;
-  std::optional<std::string> error = Guard([&] { instance = Instantiate(entry->second); });
+  std::optional<std::string> error = GuardHook([&] { instance = Instantiate(entry->second); });
   if (!instance) {
     if (entry->second.instances == 0) {
       // Nothing else uses the asset: it goes back as a last instance would.
@@ -485,7 +466,7 @@ void UIComponent::OpenInstance(int serialId, float duration) {
   Instance& instance = *record->instance;
   UIFormLogic* logic = instance.Logic();
 
-  if (auto error = Guard([&] {
+  if (auto error = GuardHook([&] {
         if (!EnsureGroupObject(group)) throw InvalidOperationError("the group has no object");
         instance.root->GetTransform().SetParent(&group.GroupObject()->GetTransform(), false);
       })) {
@@ -516,13 +497,13 @@ void UIComponent::OpenInstance(int serialId, float duration) {
   const std::any userData = record->userData;  // the record may go while the hooks run
   if (record->fresh) {
     record->fresh = false;
-    if (auto thrown = Guard([&] { logic->OnInit(userData); })) {
+    if (auto thrown = GuardHook([&] { logic->OnInit(userData); })) {
       FailOpen(serialId, "OnInit failed: " + *thrown, true);
       return;
     }
     if (!IsLive(serialId)) return;
   }
-  if (auto thrown = Guard([&] { logic->OnOpen(userData); })) {
+  if (auto thrown = GuardHook([&] { logic->OnOpen(userData); })) {
     FailOpen(serialId, "OnOpen failed: " + *thrown, true);
     return;
   }
@@ -596,7 +577,7 @@ void UIComponent::RefreshOnce(UIGroup& group) {
     const LifeRef life = logic->Life();
     const auto hook = [&](const char* name, auto&& f) {
       if (!life.Alive() || !IsLive(serial)) return false;
-      if (auto thrown = Guard(f)) ReportHookError(name, serial, *thrown);
+      if (auto thrown = GuardHook(f)) ReportHookError(name, serial, *thrown);
       return life.Alive() && IsLive(serial);
     };
     if (logic->depthInGroup_ != depth || logic->groupDepthSeen_ != group.Depth()) {
@@ -689,7 +670,7 @@ bool UIComponent::Close(Record& record, bool isShutdown, std::any userData) {
   const LifeRef life = logic ? logic->Life() : LifeRef();
   const auto hook = [&](const char* name, auto&& f) {
     if (!life.Alive()) return;
-    if (auto thrown = Guard(f)) ReportHookError(name, serial, *thrown);
+    if (auto thrown = GuardHook(f)) ReportHookError(name, serial, *thrown);
   };
   if (logic != nullptr) {
     logic->available_ = false;
@@ -711,7 +692,7 @@ bool UIComponent::Close(Record& record, bool isShutdown, std::any userData) {
   if (instance && instance->RootAlive() && !isShutdown) {
     instance->root->SetActive(false);
     if (UIFormLogic* recycled = instance->Logic()) {
-      if (auto thrown = Guard([&] { recycled->OnRecycle(); })) {
+      if (auto thrown = GuardHook([&] { recycled->OnRecycle(); })) {
         ReportHookError("OnRecycle", serial, *thrown);
       }
     }
@@ -761,7 +742,7 @@ void UIComponent::Refocus(Record& record, std::any userData) {
   Refresh(group);
   if (!IsLive(serial)) return;
   if (UIFormLogic* logic = Find(serial)->Logic()) {
-    if (auto thrown = Guard([&] { logic->OnRefocus(userData); })) {
+    if (auto thrown = GuardHook([&] { logic->OnRefocus(userData); })) {
       ReportHookError("OnRefocus", serial, *thrown);
     }
   }
@@ -854,7 +835,7 @@ void UIComponent::Update() {
         continue;
       }
       if (logic->paused_) continue;
-      if (auto thrown = Guard([&] { logic->OnUpdate(elapse, realElapse); })) {
+      if (auto thrown = GuardHook([&] { logic->OnUpdate(elapse, realElapse); })) {
         ReportHookError("OnUpdate", serial, *thrown);
       }
     }

@@ -63,6 +63,7 @@
 #include "framework/event/game_event_args.h"
 #include "framework/resource/load_asset_callbacks.h"
 #include "framework/service/service_component.h"
+#include "framework/service/service_ref.h"
 #include "framework/thread/main_thread_queue.h"
 #include "framework/ui/ui_form_logic.h"
 #include "framework/ui/ui_group.h"
@@ -237,8 +238,7 @@ class UIComponent : public ServiceComponent {
   engine::GameObject* poolRoot_ = nullptr;
   LifeRef poolRootLife_;
   std::shared_ptr<MainThreadQueue> queue_;
-  ResourceComponent* resource_ = nullptr;
-  LifeRef resourceLife_;
+  ServiceRef<ResourceComponent> resource_;
   bool shuttingDown_ = false;
   bool alive_ = true;
 };
