@@ -224,7 +224,7 @@ void EntityComponent::GiveBack(const AssetHandle& asset) {
 }
 
 void EntityComponent::Fire(GameEventArgs* args) {
-  if (auto* events = ServiceList::Get<EventComponent>()) {
+  if (auto* events = events_.Get()) {
     events->Fire(EventSender(this), args);
   } else {
     ReferencePool::Release(args);

@@ -73,6 +73,7 @@
 
 namespace ruvo::framework {
 
+class EventComponent;
 class ResourceComponent;
 
 class EntityComponent : public ServiceComponent {
@@ -226,6 +227,7 @@ class EntityComponent : public ServiceComponent {
   LifeRef instancesRootLife_;
   std::shared_ptr<MainThreadQueue> queue_;
   ServiceRef<ResourceComponent> resource_;
+  ServiceRef<EventComponent> events_;  // every show and hide raises an event
   bool shuttingDown_ = false;
   bool alive_ = true;
 };

@@ -289,7 +289,7 @@ void UIComponent::GiveBack(const AssetHandle& asset) {
 }
 
 void UIComponent::Fire(GameEventArgs* args) {
-  auto* events = shuttingDown_ ? nullptr : ServiceList::Get<EventComponent>();
+  auto* events = shuttingDown_ ? nullptr : events_.Get();
   if (events != nullptr) {
     events->Fire(EventSender(this), args);
   } else {

@@ -75,6 +75,7 @@ class GameObject;
 
 namespace ruvo::framework {
 
+class EventComponent;
 class ResourceComponent;
 
 class UIComponent : public ServiceComponent {
@@ -239,6 +240,7 @@ class UIComponent : public ServiceComponent {
   LifeRef poolRootLife_;
   std::shared_ptr<MainThreadQueue> queue_;
   ServiceRef<ResourceComponent> resource_;
+  ServiceRef<EventComponent> events_;  // every opening and closing raises an event
   bool shuttingDown_ = false;
   bool alive_ = true;
 };
