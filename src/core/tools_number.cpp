@@ -7,11 +7,6 @@
 #include "core/tools.h"
 
 namespace Ruvo {
-namespace {
-
-std::mt19937& Random() { return HostRandom(); }
-
-}  // namespace
 
 int Tools::GetNearestPower2(int n) {
   // Computed exactly: single precision rounds ln n, which gives a power below n just above
@@ -43,17 +38,17 @@ int Tools::IntLerp(int from, int to) {
 bool Tools::Probability(float chancePercent) {
   // 2^24 + 1 equally likely points of [0, 100], both ends included.
   constexpr std::uint32_t kSteps = 1u << 24;
-  const std::uint32_t k = std::uniform_int_distribution<std::uint32_t>(0, kSteps)(Random());
+  const std::uint32_t k = std::uniform_int_distribution<std::uint32_t>(0, kSteps)(HostRandom());
   const auto r = static_cast<float>(static_cast<double>(k) * 100.0 / kSteps);
   return r <= chancePercent;
 }
 
 bool Tools::Probability(std::uint8_t chancePercent) {
-  return std::uniform_int_distribution<int>(1, 100)(Random()) <= chancePercent;
+  return std::uniform_int_distribution<int>(1, 100)(HostRandom()) <= chancePercent;
 }
 
 std::size_t Tools::RandomIndex(std::size_t count) {
-  return std::uniform_int_distribution<std::size_t>(0, count - 1)(Random());
+  return std::uniform_int_distribution<std::size_t>(0, count - 1)(HostRandom());
 }
 
 std::uint32_t Tools::MakeDword(std::uint16_t high, std::uint16_t low) {

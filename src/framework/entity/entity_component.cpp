@@ -204,23 +204,9 @@ std::vector<EntityLogic*> EntityComponent::GetChildEntities(int parentEntityId) 
 
 // ---- services used --------------------------------------------------------------------------
 
-ResourceComponent* EntityComponent::Resource() { return resource_.Get(); }
-
 const std::shared_ptr<MainThreadQueue>& EntityComponent::RequireQueue() {
-  if (!queue_) {
-    if (const auto* service = ServiceList::Get<MainThreadQueueComponent>()) {
-      queue_ = service->Queue();
-    }
-  }
-  if (!queue_) {
-    throw InvalidOperationError(
-        "The entity service needs the main-thread queue service to deliver its shows.");
-  }
-  return queue_;
-}
-
-void EntityComponent::GiveBack(const AssetHandle& asset) {
-  if (ResourceComponent* resource = Resource()) resource->UnloadAsset(asset);
+  return MainThreadQueueComponent::Require(
+      queue_, "The entity service needs the main-thread queue service to deliver its shows.");
 }
 
 void EntityComponent::Fire(GameEventArgs* args) {
@@ -284,7 +270,7 @@ void EntityComponent::ShowEntity(int entityId, const EntityLogicType& logicType,
     return;
   }
 
-  ResourceComponent* resource = Resource();
+  ResourceComponent* resource = prefabs_.Resource();
   if (resource == nullptr) {
     failedIds_.insert(entityId);
     Fail(entityId, entityAssetName, groupName, "there is no resource manager to load the asset",
@@ -359,32 +345,20 @@ void EntityComponent::OnAssetLoaded(const AssetHandle& asset, const LoadTicket& 
   const bool pending = record != nullptr && record->state == State::Loading;
   EntityGroup* group = ticket.groupLife.Alive() ? ticket.group : nullptr;
 
-  auto entry = assets_.find(asset->name);
-  if (entry == assets_.end()) {
-    std::optional<engine::Prefab> prefab;
-    if (auto error = GuardHook([&] { prefab = engine::Prefab::Parse(asset->bytes); })) {
-      GiveBack(asset);
-      if (pending) {
-        FailShow(ticket.entityId, ticket.serial,
-                 "the asset '" + asset->name + "' is not a valid prefab: " + *error, false);
-      }
-      return;
+  const std::string name = asset->name;
+  if (auto error = GuardHook([&] { prefabs_.Take(asset); })) {
+    if (pending) {
+      FailShow(ticket.entityId, ticket.serial,
+               "the asset '" + name + "' is not a valid prefab: " + *error, false);
     }
-    entry = assets_.emplace(asset->name, AssetEntry{asset, std::move(*prefab), 0}).first;
-  } else {
-    GiveBack(asset);  // the service holds one use of an asset, taken by its first load
+    return;
   }
 
   std::unique_ptr<detail::EntityInstance> instance;
   std::optional<std::string> error;
-  if (group != nullptr) error = GuardHook([&] { instance = Instantiate(entry->second, *group); });
+  if (group != nullptr) error = GuardHook([&] { instance = Instantiate(name, *group); });
   if (!instance) {
-    const std::string name = asset->name;
-    if (entry->second.instances == 0) {
-      // Nothing else uses the asset: it goes back as a last instance would.
-      ++entry->second.instances;
-      ReleaseAssetUse(name);
-    }
+    prefabs_.ReleaseIfUnused(name);
     if (pending) {
       FailShow(
           ticket.entityId, ticket.serial,
@@ -411,17 +385,16 @@ void EntityComponent::OnAssetFailed(const std::string& assetName, LoadResourceSt
            false);
 }
 
-std::unique_ptr<detail::EntityInstance> EntityComponent::Instantiate(AssetEntry& entry,
+std::unique_ptr<detail::EntityInstance> EntityComponent::Instantiate(const std::string& assetName,
                                                                      EntityGroup& group) {
   EnsureGroupObjects(group);
-  // Built below the inactive pool holder, so no component of it wakes before the show.
-  engine::GameObject& root = entry.prefab.Instantiate(GetEngine().GetScene(), group.PoolRoot());
-  root.SetActive(false);
+  // Built below the pool holder, so no component of it wakes before the show.
+  engine::GameObject& root =
+      prefabs_.Instantiate(assetName, GetEngine().GetScene(), group.PoolRoot());
   auto instance = std::make_unique<detail::EntityInstance>();
-  instance->assetName = entry.asset->name;
+  instance->assetName = assetName;
   instance->root = &root;
   instance->rootLife = root.Life();
-  ++entry.instances;
   return instance;
 }
 
@@ -845,15 +818,7 @@ void EntityComponent::TrimPool(EntityGroup& group, bool releaseExpired) {
 
 void EntityComponent::DestroyInstance(std::unique_ptr<detail::EntityInstance> instance) {
   if (instance->RootAlive()) engine::Object::DestroyImmediate(instance->root);
-  ReleaseAssetUse(instance->assetName);
-}
-
-void EntityComponent::ReleaseAssetUse(const std::string& assetName) {
-  const auto it = assets_.find(assetName);
-  if (it == assets_.end() || --it->second.instances > 0) return;
-  const AssetHandle asset = std::move(it->second.asset);
-  assets_.erase(it);
-  GiveBack(asset);
+  prefabs_.ReleaseInstance(instance->assetName);
 }
 
 // ---- frame and teardown ---------------------------------------------------------------------
@@ -909,8 +874,7 @@ void EntityComponent::OnServiceDestroy() {
       DestroyInstance(std::move(instance));
     }
   }
-  for (auto& [name, entry] : assets_) GiveBack(entry.asset);
-  assets_.clear();
+  prefabs_.Clear();
   if (instancesRootLife_.Alive()) engine::Object::DestroyImmediate(instancesRoot_);
   instancesRoot_ = nullptr;
   instancesRootLife_ = LifeRef();

@@ -67,6 +67,7 @@
 #include "framework/entity/entity_logic_type.h"
 #include "framework/event/game_event_args.h"
 #include "framework/resource/load_asset_callbacks.h"
+#include "framework/resource/prefab_cache.h"
 #include "framework/service/service_component.h"
 #include "framework/service/service_ref.h"
 #include "framework/thread/main_thread_queue.h"
@@ -158,11 +159,6 @@ class EntityComponent : public ServiceComponent {
  private:
   enum class State { Loading, Shown };
   struct Record;
-  struct AssetEntry {
-    AssetHandle asset;
-    engine::Prefab prefab;
-    int instances = 0;
-  };
   struct LoadTicket {
     int entityId;
     std::uint64_t serial;
@@ -179,21 +175,20 @@ class EntityComponent : public ServiceComponent {
   Record* Find(int entityId) const;
   Record* Current(int entityId, std::uint64_t serial) const;
   bool IsLive(int entityId, std::uint64_t serial) const;
-  ResourceComponent* Resource();
   const std::shared_ptr<MainThreadQueue>& RequireQueue();
   engine::GameObject& InstancesRoot();
   void EnsureGroupObjects(EntityGroup& group);
   std::unique_ptr<detail::EntityInstance> TakePooled(EntityGroup& group,
                                                      const std::string& assetName,
                                                      std::type_index logicType);
-  void GiveBack(const AssetHandle& asset);
   void Fire(GameEventArgs* args);
 
   void DeliverPooled(int entityId, std::uint64_t serial);
   void OnAssetLoaded(const AssetHandle& asset, const LoadTicket& ticket, float duration);
   void OnAssetFailed(const std::string& assetName, LoadResourceStatus status,
                      const std::string& message, const LoadTicket& ticket);
-  std::unique_ptr<detail::EntityInstance> Instantiate(AssetEntry& entry, EntityGroup& group);
+  std::unique_ptr<detail::EntityInstance> Instantiate(const std::string& assetName,
+                                                      EntityGroup& group);
   void ShowInstance(int entityId, std::uint64_t serial, float duration);
   void FailShow(int entityId, std::uint64_t serial, const std::string& message, bool hookError);
   void Fail(int entityId, const std::string& assetName, const std::string& groupName,
@@ -212,7 +207,6 @@ class EntityComponent : public ServiceComponent {
   void Pool(EntityGroup& group, std::unique_ptr<detail::EntityInstance> instance);
   void TrimPool(EntityGroup& group, bool releaseExpired);
   void DestroyInstance(std::unique_ptr<detail::EntityInstance> instance);
-  void ReleaseAssetUse(const std::string& assetName);
 
   std::vector<std::unique_ptr<EntityGroup>> groups_;
   std::unordered_map<int, std::unique_ptr<Record>> entities_;
@@ -220,13 +214,12 @@ class EntityComponent : public ServiceComponent {
   std::vector<int> shownOrder_;    // ids of shown entities in show order
   std::vector<int> loadingOrder_;  // ids of loading entities in request order
   std::vector<QueuedAttach> queuedAttaches_;
-  std::unordered_map<std::string, AssetEntry> assets_;
+  PrefabCache prefabs_;
   std::uint64_t nextSerial_ = 1;
 
   engine::GameObject* instancesRoot_ = nullptr;
   LifeRef instancesRootLife_;
   std::shared_ptr<MainThreadQueue> queue_;
-  ServiceRef<ResourceComponent> resource_;
   ServiceRef<EventComponent> events_;  // every show and hide raises an event
   bool shuttingDown_ = false;
   bool alive_ = true;

@@ -6,10 +6,10 @@
 
 #include "common/errors.h"
 #include "engine/engine.h"
-#include "framework/service/base_component.h"
 #include "framework/log/log.h"
-#include "framework/thread/main_thread_queue_component.h"
+#include "framework/service/base_component.h"
 #include "framework/service/service_list.h"
+#include "framework/thread/main_thread_queue_component.h"
 
 namespace ruvo::framework {
 
@@ -87,16 +87,8 @@ void ResourceComponent::SetMaxAssetBytes(std::size_t bytes) {
 }
 
 const std::shared_ptr<MainThreadQueue>& ResourceComponent::RequireQueue() {
-  if (!queue_) {
-    if (const auto* service = ServiceList::Get<MainThreadQueueComponent>()) {
-      queue_ = service->Queue();
-    }
-  }
-  if (!queue_) {
-    throw InvalidOperationError(
-        "The resource manager needs the main-thread queue service to deliver its results.");
-  }
-  return queue_;
+  return MainThreadQueueComponent::Require(
+      queue_, "The resource manager needs the main-thread queue service to deliver its results.");
 }
 
 AssetLocator ResourceComponent::MakeLocator() const {
@@ -121,8 +113,9 @@ void ResourceComponent::InitResources(InitResourcesCompleteCallback callback) {
   initCallback_ = std::move(callback);
   // The job holds no callback: whatever the caller's callback owns dies on the main thread.
   const bool queued = worker_->Submit(
-      kInitPriority, [queue, work = queue->BeginWork("initialise the packaged resources", kInitPriority),
-                      life = Life(), self = this, root](const std::atomic<bool>& stopping) {
+      kInitPriority,
+      [queue, work = queue->BeginWork("initialise the packaged resources", kInitPriority),
+       life = Life(), self = this, root](const std::atomic<bool>& stopping) {
         auto index = std::make_shared<const AssetIndex>(AssetIndex::Build(root, &stopping));
         if (stopping.load(std::memory_order_relaxed)) return;
         queue->Complete(work, [life, self, index] {
@@ -172,8 +165,9 @@ void ResourceComponent::LoadAsset(const std::string& name, int priority,
 
   // Every outcome, even one known now, is delivered by the queue, so callers see one order.
   if (std::string why = CheckAssetName(name); !why.empty()) {
-    PostCompletion(serial, priority, {LoadResourceStatus::NotExist,
-                            "Asset name '" + shown + "' is refused: " + why + ".", nullptr, 0.0f});
+    PostCompletion(serial, priority,
+                   {LoadResourceStatus::NotExist,
+                    "Asset name '" + shown + "' is refused: " + why + ".", nullptr, 0.0f});
     return;
   }
   if (!ResourcesReady()) {
@@ -190,8 +184,8 @@ void ResourceComponent::LoadAsset(const std::string& name, int priority,
   }
 
   // The job carries no callback or user data, so nothing of the caller dies on the worker.
-  auto job = [queue, work = queue->BeginWork(LoadWorkName(shown), priority), life = Life(), self = this,
-              serial, name, started, locator = MakeLocator(),
+  auto job = [queue, work = queue->BeginWork(LoadWorkName(shown), priority), life = Life(),
+              self = this, serial, name, started, locator = MakeLocator(),
               maxBytes = maxAssetBytes_](const std::atomic<bool>& stopping) {
     AssetReadResult read = locator.Read(name, maxBytes, &stopping);
     if (read.cancelled || stopping.load(std::memory_order_relaxed)) return;
@@ -210,8 +204,7 @@ void ResourceComponent::LoadAsset(const std::string& name, int priority,
   }
 }
 
-bool ResourceComponent::PostCompletion(std::uint64_t serial, int priority,
-                                       Completion completion) {
+bool ResourceComponent::PostCompletion(std::uint64_t serial, int priority, Completion completion) {
   // Tracked like a read, so an outcome known at once lands in the next frame as a read does.
   const MainThreadQueue::Work work =
       queue_->BeginWork(LoadWorkName(PrintableAssetName(pending_[serial].name)), priority);
@@ -236,8 +229,7 @@ void ResourceComponent::Complete(std::uint64_t serial, Completion completion) {
 
   // In fixed-step delivery a load's duration is game time, which is the same on every machine.
   if (queue_ && queue_->FixedStepDelivery()) {
-    completion.duration =
-        static_cast<float>(GetEngine().GetTime().UnscaledTime() - load.startedAt);
+    completion.duration = static_cast<float>(GetEngine().GetTime().UnscaledTime() - load.startedAt);
   }
   if (completion.status == LoadResourceStatus::Success && completion.asset) {
     const AssetHandle asset = Retain(completion.asset);

@@ -1,6 +1,8 @@
 #include "framework/thread/main_thread_queue_component.h"
 
+#include "common/errors.h"
 #include "engine/engine.h"
+#include "framework/service/service_list.h"
 
 namespace ruvo::framework {
 
@@ -8,6 +10,16 @@ MainThreadQueueComponent::MainThreadQueueComponent()
     : queue_(std::make_shared<MainThreadQueue>()) {}
 
 MainThreadQueueComponent::~MainThreadQueueComponent() { queue_->Shutdown(); }
+
+const std::shared_ptr<MainThreadQueue>& MainThreadQueueComponent::Require(
+    std::shared_ptr<MainThreadQueue>& cache, const char* missing) {
+  if (!cache) {
+    if (const auto* service = ServiceList::Get<MainThreadQueueComponent>())
+      cache = service->Queue();
+  }
+  if (!cache) throw InvalidOperationError(missing);
+  return cache;
+}
 
 void MainThreadQueueComponent::OnServiceAwake() {
   queue_->SetFrameClock([&time = GetEngine().GetTime()] { return time.FrameCount(); });

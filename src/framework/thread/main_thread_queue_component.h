@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "engine/frame_loop.h"
-#include "framework/thread/main_thread_queue.h"
 #include "framework/service/service_component.h"
+#include "framework/thread/main_thread_queue.h"
 
 namespace ruvo::framework {
 
@@ -24,6 +24,10 @@ class MainThreadQueueComponent : public ServiceComponent {
   std::shared_ptr<MainThreadQueue> Queue() const { return queue_; }
   /// Posts `callback` to run on the main thread; false after shutdown. Thread-safe.
   bool Post(std::function<void()> callback) { return queue_->Post(std::move(callback)); }
+  /// The queue of the scene's queue service, looked up once into `cache`; without the service
+  /// an InvalidOperationError whose message is `missing`.
+  static const std::shared_ptr<MainThreadQueue>& Require(std::shared_ptr<MainThreadQueue>& cache,
+                                                         const char* missing);
   /// Fixed-step delivery of tracked work (see MainThreadQueue); off by default.
   void SetFixedStepDelivery(bool on) { queue_->SetFixedStepDelivery(on); }
 

@@ -269,23 +269,9 @@ bool UIComponent::IsValidUIForm(const UIFormLogic* uiForm) const {
 
 // ---- services used --------------------------------------------------------------------------
 
-ResourceComponent* UIComponent::Resource() { return resource_.Get(); }
-
 const std::shared_ptr<MainThreadQueue>& UIComponent::RequireQueue() {
-  if (!queue_) {
-    if (const auto* service = ServiceList::Get<MainThreadQueueComponent>()) {
-      queue_ = service->Queue();
-    }
-  }
-  if (!queue_) {
-    throw InvalidOperationError(
-        "The UI-form manager needs the main-thread queue service to deliver its forms.");
-  }
-  return queue_;
-}
-
-void UIComponent::GiveBack(const AssetHandle& asset) {
-  if (ResourceComponent* resource = Resource()) resource->UnloadAsset(asset);
+  return MainThreadQueueComponent::Require(
+      queue_, "The UI-form manager needs the main-thread queue service to deliver its forms.");
 }
 
 void UIComponent::Fire(GameEventArgs* args) {
@@ -341,7 +327,7 @@ int UIComponent::OpenUIForm(const std::string& uiFormAssetName, const std::strin
     return serial;
   }
 
-  ResourceComponent* resource = Resource();
+  ResourceComponent* resource = prefabs_.Resource();
   if (resource == nullptr) return fail("there is no resource manager to load the asset");
   record->userData = std::move(userData);
   forms_.emplace(serial, std::move(record));
@@ -394,31 +380,19 @@ void UIComponent::DeliverPooled(int serialId) {
 void UIComponent::OnAssetLoaded(const AssetHandle& asset, int serialId, float duration) {
   const Record* record = Find(serialId);
   if (record == nullptr || record->state != State::Loading) {
-    GiveBack(asset);  // the form was closed while it loaded: dropped
+    prefabs_.GiveBack(asset);  // the form was closed while it loaded: dropped
     return;
   }
-  auto entry = assets_.find(asset->name);
-  if (entry == assets_.end()) {
-    std::optional<engine::Prefab> prefab;
-    if (auto error = GuardHook([&] { prefab = engine::Prefab::Parse(asset->bytes); })) {
-      GiveBack(asset);
-      FailOpen(serialId, "the asset '" + asset->name + "' is not a valid prefab: " + *error, false);
-      return;
-    }
-    entry = assets_.emplace(asset->name, AssetEntry{asset, std::move(*prefab), 0}).first;
-  } else {
-    GiveBack(asset);  // the manager holds one use of an asset, taken by its first load
+  const std::string name = asset->name;
+  if (auto error = GuardHook([&] { prefabs_.Take(asset); })) {
+    FailOpen(serialId, "the asset '" + name + "' is not a valid prefab: " + *error, false);
+    return;
   }
 
   std::unique_ptr<Instance> instance;
-  const std::string name = asset->name;
-  std::optional<std::string> error = GuardHook([&] { instance = Instantiate(entry->second); });
+  std::optional<std::string> error = GuardHook([&] { instance = Instantiate(name); });
   if (!instance) {
-    if (entry->second.instances == 0) {
-      // Nothing else uses the asset: it goes back as a last instance would.
-      ++entry->second.instances;
-      ReleaseAssetUse(name);
-    }
+    prefabs_.ReleaseIfUnused(name);
     FailOpen(serialId,
              "the asset '" + name + "' cannot be instantiated: " + error.value_or("no root"),
              false);
@@ -448,15 +422,13 @@ void UIComponent::OnAssetFailed(const std::string& assetName, LoadResourceStatus
            false);
 }
 
-std::unique_ptr<UIComponent::Instance> UIComponent::Instantiate(AssetEntry& entry) {
-  // Built below the inactive pool holder, so no component of it wakes before the opening.
-  engine::GameObject& root = entry.prefab.Instantiate(GetEngine().GetScene(), &PoolRoot());
-  root.SetActive(false);
+std::unique_ptr<UIComponent::Instance> UIComponent::Instantiate(const std::string& assetName) {
+  // Built below the pool holder, so no component of it wakes before the opening.
+  engine::GameObject& root = prefabs_.Instantiate(assetName, GetEngine().GetScene(), &PoolRoot());
   auto instance = std::make_unique<Instance>();
-  instance->assetName = entry.asset->name;
+  instance->assetName = assetName;
   instance->root = &root;
   instance->rootLife = root.Life();
-  ++entry.instances;
   return instance;
 }
 
@@ -806,15 +778,7 @@ void UIComponent::TrimPool(bool releaseExpired) {
 
 void UIComponent::DestroyInstance(std::unique_ptr<Instance> instance) {
   if (instance->RootAlive()) engine::Object::DestroyImmediate(instance->root);
-  ReleaseAssetUse(instance->assetName);
-}
-
-void UIComponent::ReleaseAssetUse(const std::string& assetName) {
-  const auto it = assets_.find(assetName);
-  if (it == assets_.end() || --it->second.instances > 0) return;
-  const AssetHandle asset = std::move(it->second.asset);
-  assets_.erase(it);
-  GiveBack(asset);
+  prefabs_.ReleaseInstance(instance->assetName);
 }
 
 // ---- frame and teardown ---------------------------------------------------------------------
@@ -874,8 +838,7 @@ void UIComponent::OnServiceDestroy() {
     pool_.pop_back();
     DestroyInstance(std::move(instance));
   }
-  for (auto& [name, entry] : assets_) GiveBack(entry.asset);
-  assets_.clear();
+  prefabs_.Clear();
   for (const auto& group : groups_) {
     if (engine::GameObject* object = group->GroupObject()) engine::Object::DestroyImmediate(object);
   }

@@ -62,6 +62,7 @@
 #include "engine/prefab.h"
 #include "framework/event/game_event_args.h"
 #include "framework/resource/load_asset_callbacks.h"
+#include "framework/resource/prefab_cache.h"
 #include "framework/service/service_component.h"
 #include "framework/service/service_ref.h"
 #include "framework/thread/main_thread_queue.h"
@@ -178,26 +179,19 @@ class UIComponent : public ServiceComponent {
   enum class State { Loading, Open };
   struct Instance;
   struct Record;
-  struct AssetEntry {
-    AssetHandle asset;
-    engine::Prefab prefab;
-    int instances = 0;
-  };
 
   Record* Find(int serialId) const;
   bool IsLive(int serialId) const;
-  ResourceComponent* Resource();
   const std::shared_ptr<MainThreadQueue>& RequireQueue();
   engine::GameObject& EnsureInstanceRoot();
   engine::GameObject& PoolRoot();
-  void GiveBack(const AssetHandle& asset);
   void Fire(GameEventArgs* args);
 
   void DeliverPooled(int serialId);
   void OnAssetLoaded(const AssetHandle& asset, int serialId, float duration);
   void OnAssetFailed(const std::string& assetName, LoadResourceStatus status,
                      const std::string& message, int serialId);
-  std::unique_ptr<Instance> Instantiate(AssetEntry& entry);
+  std::unique_ptr<Instance> Instantiate(const std::string& assetName);
   void OpenInstance(int serialId, float duration);
   void FailOpen(int serialId, const std::string& message, bool hookError);
   void Fail(int serialId, const std::string& assetName, const std::string& groupName,
@@ -217,13 +211,12 @@ class UIComponent : public ServiceComponent {
   void Pool(std::unique_ptr<Instance> instance);
   void TrimPool(bool releaseExpired);
   void DestroyInstance(std::unique_ptr<Instance> instance);
-  void ReleaseAssetUse(const std::string& assetName);
 
   std::vector<std::unique_ptr<UIGroup>> groups_;
   std::unordered_map<int, std::unique_ptr<Record>> forms_;
   std::vector<int> openOrder_;     // serial ids of open forms in opening order
   std::vector<int> loadingOrder_;  // serial ids of loading forms in request order
-  std::unordered_map<std::string, AssetEntry> assets_;
+  PrefabCache prefabs_;
   std::vector<std::unique_ptr<Instance>> pool_;  // oldest entry first
   int nextSerialId_ = 1;
 
@@ -239,7 +232,6 @@ class UIComponent : public ServiceComponent {
   engine::GameObject* poolRoot_ = nullptr;
   LifeRef poolRootLife_;
   std::shared_ptr<MainThreadQueue> queue_;
-  ServiceRef<ResourceComponent> resource_;
   ServiceRef<EventComponent> events_;  // every opening and closing raises an event
   bool shuttingDown_ = false;
   bool alive_ = true;
