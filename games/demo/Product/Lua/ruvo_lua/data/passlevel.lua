@@ -1,7 +1,8 @@
--- Data table "passlevel": one row per battle level. Asset is the level's model; BoardSize.x the
--- pitch of a grid cell; LeftPos and RightPos the cell (0, 0) of the player's and the enemy's
--- grid (the player's rows run towards -z, the enemy's towards +z); ChessSize the grid of both
--- sides, x rows by y columns.
+-- Data table "passlevel": one row per battle level. Asset is the level's model, a bare name
+-- shown from Assets/BundleResources/Prefabs/<Asset>.prefab, which holds the level's camera;
+-- BoardSize.x the pitch of a grid cell; LeftPos and RightPos the cell (0, 0) of the player's and
+-- the enemy's grid (the player's rows run towards -z, the enemy's towards +z); ChessSize the grid
+-- of both sides, x rows by y columns.
 return {
   [1] = {
     Asset = "Level_1",
