@@ -6,9 +6,11 @@
 #include <vector>
 
 #include "common/errors.h"
+#include "engine/camera.h"
 #include "engine/math/quaternion.h"
 #include "engine/prefab.h"
 #include "engine/ui/pointer_event_data.h"
+#include "ui/game_data_component.h"
 #include "ui/widgets/pointer_event.h"
 #include "widget_fixture.h"
 
@@ -112,6 +114,23 @@ TEST_F(GuideMaskTest, ATargetThatCannotBeMappedSkipsTheGuideAndCallsTheActionAtO
   EXPECT_EQ(actions_, 1);
   EXPECT_EQ(mask_->Target(), nullptr);
   EXPECT_EQ(mask_->TargetMin(), Vector2(0, 0));
+}
+
+TEST_F(GuideMaskTest, TheTargetIsMappedThroughTheUICameraOfTheBuiltInForms) {
+  // A camera behind which the UI lies cannot map the target; without the camera it could.
+  GameObject& host = scene_.CreateGameObject("Ruvo");
+  auto* gameData = host.AddComponent<Ruvo::GameDataComponent>();
+  GameObject& eye = scene_.CreateGameObject("UICamera");
+  eye.GetTransform().SetPosition({400, 300, 10});
+  gameData->SetUICamera(eye.AddComponent<engine::Camera>());
+  mask_->Play(target_, [this] { ++actions_; });
+  EXPECT_EQ(actions_, 1);
+  EXPECT_EQ(mask_->Target(), nullptr);
+
+  gameData->SetUICamera(nullptr);
+  mask_->Play(target_, [this] { ++actions_; });
+  EXPECT_EQ(actions_, 1);
+  EXPECT_EQ(mask_->Target(), area_);
 }
 
 TEST_F(GuideMaskTest, CloseCallsTheActionAndTheHoleClosesAtTheNextFrame) {
