@@ -19,6 +19,7 @@
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/image.h"
+#include "engine/ui/recycling_view.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 
@@ -162,6 +163,8 @@ void RegisterBuiltInComponents(ComponentRegistry& registry) {
   EventSystem::Register(registry);
   Button::Register(registry);
   Slider::Register(registry);
+  RecyclingListView::Register(registry);
+  RecyclingGridView::Register(registry);
 }
 
 }  // namespace ruvo::engine

@@ -248,14 +248,17 @@ void EventSystem::ProcessMove(Vector2 position) {
   auto hits = RaycastAll(position);
   current_ = hits.empty() ? RaycastResult{} : hits.front();
   LifeRef self = Life();
+  // Enter and exit handlers read the new position too.
+  for (PointerEventData& d : data_) {
+    d.delta = position - d.position;
+    d.position = position;
+    d.pointerCurrentRaycast = current_;
+  }
   HandleEnterExit(current_.gameObject.Get());
   if (!self.Alive()) return;
   Engine& engine = GetEngine();
   for (std::size_t b = 0; b < kPointerButtonCount; ++b) {
     PointerEventData& d = data_[b];
-    d.delta = position - d.position;
-    d.position = position;
-    d.pointerCurrentRaycast = current_;
     d.hovered = hovered_;
     if (!held_[b] || (!d.pointerDrag && !d.dragging)) continue;
     if (!d.dragging && d.pointerDrag &&
