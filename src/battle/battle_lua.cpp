@@ -6,6 +6,7 @@
 #include "battle/data_helper.h"
 #include "battle/hero.h"
 #include "battle/lua_data.h"
+#include "battle/skill_lua.h"
 #include "battle/troops.h"
 #include "script/bind/bind.h"
 
@@ -84,6 +85,8 @@ void BindBattle(bind::LuaEnv& env) {
       .Field("AttackSpeed", &Hero::AttackSpeed)
       .Field("HP", &Hero::HP)
       .Field("AttackTime", &Hero::AttackTime);
+
+  BindSkills(env);
 }
 
 }  // namespace Ruvo
