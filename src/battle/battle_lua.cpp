@@ -7,6 +7,7 @@
 #include "battle/hero.h"
 #include "battle/lua_data.h"
 #include "battle/pass_level_lua.h"
+#include "battle/skill_lua.h"
 #include "battle/troops.h"
 #include "script/bind/bind.h"
 
@@ -86,6 +87,8 @@ void BindBattle(bind::LuaEnv& env) {
       .Field("HP", &Hero::HP)
       .Field("AttackTime", &Hero::AttackTime);
   BindPassLevel(env);
+
+  BindSkills(env);
 }
 
 }  // namespace Ruvo
