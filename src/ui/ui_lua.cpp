@@ -10,6 +10,7 @@
 #include "ui/game_data_component.h"
 #include "ui/loading_form.h"
 #include "ui/ui_fade_form.h"
+#include "ui/ui_forms_lua.h"
 #include "ui/xml_localization_helper.h"
 
 namespace Ruvo {
@@ -83,6 +84,8 @@ void BindBuiltinForms(bind::LuaEnv& env) {
                               const std::string& dictionary, bind::LuaValue /*userData*/) {
         return self.ParseData(localization, dictionary);
       });
+
+  BindUIForms(env);
 }
 
 }  // namespace Ruvo
