@@ -27,6 +27,8 @@
 #include "startup/startup_procedures.h"
 #include "timer/timer_component.h"
 #include "ui/game_data_component.h"
+#include "ui/lua_gui_group_helper.h"
+#include "ui/sprite_atlas_loader.h"
 
 namespace ruvo::app {
 
@@ -35,6 +37,8 @@ namespace {
 void AddBuiltinForms(engine::Scene& scene, engine::GameObject& host, framework::UIComponent& ui) {
   auto& uiRoot = scene.CreateGameObject("UI Root");
   ui.SetInstanceRoot(&uiRoot);  // the script forms' groups sit beside the built-in forms
+  ui.SetUIGroupHelperFactory(Ruvo::LuaGuiGroupHelper::Factory());
+  uiRoot.AddComponent<SpriteAtlasLoader>();
   auto& cameraObject = scene.CreateGameObject("UI Camera");
   cameraObject.GetTransform().SetParent(&uiRoot.GetTransform());
   auto* uiCamera = cameraObject.AddComponent<engine::Camera>();

@@ -89,6 +89,7 @@ void BindResourceService(bind::LuaEnv& env) {
       .Property("ResourcesReady", &ResourceComponent::ResourcesReady)
       .Property("LoadedAssetCount",
                 [](const ResourceComponent& self) { return static_cast<int>(self.LoadedAssetCount()); })
+      .Method("InitResources", &ResourceComponent::InitResources)
       .Method("HasAsset", [](const ResourceComponent& self, const std::string& name) {
         return self.HasAsset(name) == ruvo::framework::HasAssetResult::AssetOnDisk;
       });

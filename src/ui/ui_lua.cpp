@@ -11,6 +11,7 @@
 #include "ui/loading_form.h"
 #include "ui/ui_fade_form.h"
 #include "ui/widgets/widgets_lua.h"
+#include "ui/ui_forms_lua.h"
 #include "ui/xml_localization_helper.h"
 
 namespace Ruvo {
@@ -86,6 +87,7 @@ void BindBuiltinForms(bind::LuaEnv& env) {
       });
 
   ruvo::ui::BindWidgets(env);
+  BindUIForms(env);
 }
 
 }  // namespace Ruvo

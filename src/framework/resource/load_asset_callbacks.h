@@ -39,10 +39,16 @@ constexpr std::string_view LoadResourceStatusName(LoadResourceStatus status) {
   return "Unknown";
 }
 
-/// One loaded asset: the name it was asked for and the file's bytes (text assets as they are).
+class Sprite;
+class SpriteAtlas;
+
+/// One loaded asset: the name it was asked for and the file's bytes (text assets as they are),
+/// with what a sprite or sprite atlas decoded to (see sprite_asset.h; null for other kinds).
 struct LoadedAsset {
   std::string name;
   std::string bytes;
+  std::shared_ptr<Sprite> sprite = nullptr;
+  std::shared_ptr<SpriteAtlas> atlas = nullptr;
 };
 
 /// Shared, immutable handle of a loaded asset; pass it back to UnloadAsset when done.

@@ -7,6 +7,7 @@
 #include "common/errors.h"
 #include "engine/engine.h"
 #include "framework/log/log.h"
+#include "framework/resource/sprite_asset.h"
 #include "framework/service/base_component.h"
 #include "framework/service/service_list.h"
 #include "framework/thread/main_thread_queue_component.h"
@@ -27,6 +28,28 @@ std::string LoadWorkName(std::string_view shownName) {
 }
 
 }  // namespace
+
+ResourceComponent::Completion ResourceComponent::Decode(const std::string& name,
+                                                         std::string bytes, float duration) {
+  // Decoded on the worker, once per read: a cached asset is served as it was decoded.
+  LoadedAsset asset{name, std::move(bytes), nullptr, nullptr};
+  try {
+    switch (AssetKindOf(name)) {
+      case AssetKind::Sprite:
+        asset.sprite = DecodeSprite(name, asset.bytes);
+        break;
+      case AssetKind::SpriteAtlas:
+        asset.atlas = DecodeSpriteAtlas(name, asset.bytes);
+        break;
+      case AssetKind::Bytes:
+        break;
+    }
+  } catch (const Error& e) {
+    return {LoadResourceStatus::AssetError, e.what(), nullptr, duration};
+  }
+  return {LoadResourceStatus::Success, {}, std::make_shared<const LoadedAsset>(std::move(asset)),
+          duration};
+}
 
 std::string_view HasAssetResultName(HasAssetResult result) {
   switch (result) {
@@ -190,9 +213,7 @@ void ResourceComponent::LoadAsset(const std::string& name, int priority,
     AssetReadResult read = locator.Read(name, maxBytes, &stopping);
     if (read.cancelled || stopping.load(std::memory_order_relaxed)) return;
     Completion done{read.status, std::move(read.message), nullptr, SecondsSince(started)};
-    if (read.Ok()) {
-      done.asset = std::make_shared<const LoadedAsset>(LoadedAsset{name, std::move(read.bytes)});
-    }
+    if (read.Ok()) done = Decode(name, std::move(read.bytes), done.duration);
     queue->Complete(work, [life, self, serial, done = std::move(done)]() mutable {
       if (life.Alive()) self->Complete(serial, std::move(done));
     });

@@ -10,7 +10,9 @@
 //   - package mode: once InitResources has indexed the packaged folder and its completion has
 //     run; before that loads fail with NotReady;
 //   - no mode set: never (NotReady). The updatable modes are refused for now.
-// LoadAssetNow reads synchronously in every mode, for small start-up assets.
+// LoadAssetNow reads synchronously in every mode, for small start-up assets. Sprites and sprite
+// atlases are decoded as they load (sprite_asset.h); one that does not decode fails as an
+// AssetError.
 //
 // A loaded asset stays cached while it is in use: each successful load counts one use, each
 // UnloadAsset gives one back, and a load of a cached name is served without reading the file.
@@ -163,6 +165,8 @@ class ResourceComponent : public ServiceComponent {
     std::size_t uses = 0;
   };
 
+  // The completion of a read: sprites and atlases decoded (a fault is an AssetError).
+  static Completion Decode(const std::string& name, std::string bytes, float duration);
   const std::shared_ptr<MainThreadQueue>& RequireQueue();
   AssetLocator MakeLocator() const;
   bool PostCompletion(std::uint64_t serial, int priority, Completion completion);

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -17,6 +18,7 @@
 #include "engine/game_object.h"
 #include "framework/service/base_component.h"
 #include "framework/log/log.h"
+#include "framework/resource/sprite_asset.h"
 #include "framework/thread/main_thread_queue_component.h"
 #include "framework/service/service_list.h"
 #include "support/temp_folder.h"
@@ -314,8 +316,6 @@ TEST_F(ResourceComponentTest, DestructionWithLoadsInFlightCallsNothing) {
   EXPECT_FALSE(initCalled);
 }
 
-}  // namespace
-}  // namespace ruvo::framework
 
 namespace ruvo::framework {
 namespace {
@@ -341,6 +341,45 @@ TEST_F(ResourceComponentTest, FixedStepLoadsCompleteInTheNextFrameWhateverTheWor
     EXPECT_FLOAT_EQ(outcomes[1].duration, 1.0f / 60.0f);
     resource->UnloadAsset(outcomes[1].asset);
   }
+}
+
+}  // namespace
+}  // namespace ruvo::framework
+
+TEST_F(ResourceComponentTest, SpritesAndAtlasesAreDecodedAsTheyLoad) {
+  std::string png("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x08\0\0\0\x04", 24);
+  WriteFile(ro / "UI/star.png", png);
+  WriteFile(ro / "UI/Common.spriteatlas", R"({"sprites": ["coin"]})");
+  WriteFile(ro / "UI/Broken.spriteatlas", "[1, 2]");
+  WriteFile(ro / "UI/notes.txt", "text");
+  resource->SetEditorResourceMode(true);
+  Load("UI/star.png");
+  Load("UI/Common.spriteatlas");
+  Load("UI/Broken.spriteatlas");
+  Load("UI/notes.txt");
+  ASSERT_TRUE(StepUntilOutcomes(4));
+  std::map<std::string, Outcome> byName;
+  for (const Outcome& o : outcomes) byName[o.name] = o;
+
+  const Outcome& star = byName["UI/star.png"];
+  ASSERT_NE(star.asset, nullptr);
+  ASSERT_NE(star.asset->sprite, nullptr);
+  EXPECT_EQ(star.asset->sprite->Width(), 8);
+  EXPECT_EQ(star.asset->bytes, png) << "the bytes stay";
+  ASSERT_NE(byName["UI/Common.spriteatlas"].asset, nullptr);
+  ASSERT_NE(byName["UI/Common.spriteatlas"].asset->atlas, nullptr);
+  EXPECT_NE(byName["UI/Common.spriteatlas"].asset->atlas->GetSprite("coin"), nullptr);
+  EXPECT_EQ(byName["UI/Broken.spriteatlas"].status, LoadResourceStatus::AssetError);
+  EXPECT_NE(byName["UI/Broken.spriteatlas"].message.find("is not a sprite atlas"),
+            std::string::npos);
+  ASSERT_NE(byName["UI/notes.txt"].asset, nullptr);
+  EXPECT_EQ(byName["UI/notes.txt"].asset->sprite, nullptr);
+  EXPECT_EQ(byName["UI/notes.txt"].asset->atlas, nullptr);
+  EXPECT_EQ(resource->LoadedAssetCount(), 3u) << "a file that does not decode is not cached";
+
+  Load("UI/star.png");
+  ASSERT_TRUE(StepUntilOutcomes(5));
+  EXPECT_EQ(outcomes[4].asset->sprite, star.asset->sprite) << "a cached load is not decoded again";
 }
 
 }  // namespace

@@ -4,6 +4,7 @@ local about = require("ruvo_lua.about")
 -- The data tables, global as the host's battle expects them (DATA.Get, DATA.GetGlobal).
 DATA = require("ruvo_lua.data")
 local world = require("ruvo_lua.world")
+local menu = require("ruvo_lua.menu")
 
 local Game = Ruvo.Game
 local Args = Ruvo.LuaSendEventArgs
@@ -50,7 +51,7 @@ end
 function ClientEnter(procedure, procedureOwner)
   print("entered the script procedure; language " ..
         Ruvo.LocalizationComponent.LanguageName(Game.Localization.Language))
-  -- The demo has no forms of its own yet: the loading screen goes once the scripts run.
+  -- The loading screen goes once the scripts run.
   Game.GameData:CloseLoadingUI()
   Ruvo.LuaCallStatic.AddEvent(Args.EventId, onDemoEvent)
   Ruvo.LuaCallStatic.FireEvent(DEMO_READY, "demo", "ready to battle")
@@ -67,6 +68,7 @@ end
 function ClientUpdate(procedureOwner, elapseSeconds, realElapseSeconds)
   playTime = playTime + elapseSeconds
   world.Update(elapseSeconds)
+  menu.Update(playTime)
   if not musicStopped and playTime >= MUSIC_SECONDS then
     musicStopped = true
     Sound.StopMusic()
