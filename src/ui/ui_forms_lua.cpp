@@ -17,6 +17,7 @@
 #include "framework/resource/sprite_asset.h"
 #include "framework/ui/ui_form_logic.h"
 #include "script/bind/bind.h"
+#include "script/engine_objects_lua.h"
 #include "script/lua_call_static.h"
 #include "ui/load_asset_event_args.h"
 #include "ui/load_sprite_event_args.h"
@@ -33,10 +34,7 @@ using bind::LuaValue;
 
 namespace {
 
-// A timed step as scripts hold it: a value they start on a component.
-struct TimedStep {
-  UIExtension::TimedStep step;
-};
+using TimedStep = bind::ScriptTimedStep;
 
 fw::LoadResourceStatus ToStatus(int status) {
   if (status < 0 || status > static_cast<int>(fw::LoadResourceStatus::AssetError)) {
@@ -52,46 +50,6 @@ T& Require(T* object, const char* what) {
   return *object;
 }
 
-// The engine objects a form's GetControl hands out. Another module may have offered them
-// first; then theirs are used.
-void BindEngineObjects(bind::LuaEnv& env) {
-  if (env.Internal().FindClassByType(typeid(engine::GameObject)) != nullptr) return;
-  bind::Class<engine::Object>(env, "Ruvo.Engine.Object")
-      .Property("name", [](const engine::Object& o) { return o.Name(); });
-  bind::Class<engine::Component, engine::Object>(env, "Ruvo.Engine.Component")
-      .Property("gameObject", [](engine::Component& c) { return &c.GetGameObject(); })
-      .Property("transform", [](engine::Component& c) { return &c.GetTransform(); })
-      .Property("enabled", &engine::Component::Enabled, &engine::Component::SetEnabled)
-      .Method("StartTimedStep",
-              [](engine::Component& c, const TimedStep& s) { c.StartTimedStep(s.step); })
-      .Method("StopAllTimedSteps",
-              [](engine::Component& c) { return static_cast<int>(c.StopAllTimedSteps()); });
-  bind::Class<engine::GameObject, engine::Object>(env, "Ruvo.Engine.GameObject")
-      .Property("activeSelf", &engine::GameObject::ActiveSelf)
-      .Property("activeInHierarchy", &engine::GameObject::ActiveInHierarchy)
-      .Property("transform", [](engine::GameObject& go) { return &go.GetTransform(); })
-      .Method("SetActive", &engine::GameObject::SetActive);
-  bind::Class<engine::Transform, engine::Component>(env, "Ruvo.Engine.Transform")
-      .Property("childCount", &engine::Transform::ChildCount)
-      .Property("parent", [](const engine::Transform& t) { return t.Parent(); })
-      .Method("Find",
-              [](const engine::Transform& t, const std::string& path) { return t.Find(path); });
-  bind::Class<engine::Canvas, engine::Component>(env, "Ruvo.Engine.Canvas")
-      .Property("sortingOrder", &engine::Canvas::SortingOrder, &engine::Canvas::SetSortingOrder)
-      .Property("overrideSorting", &engine::Canvas::OverrideSorting,
-                &engine::Canvas::SetOverrideSorting);
-  bind::Class<engine::CanvasGroup, engine::Component>(env, "Ruvo.Engine.CanvasGroup")
-      .Property("alpha", &engine::CanvasGroup::Alpha, &engine::CanvasGroup::SetAlpha)
-      .Property("interactable", &engine::CanvasGroup::Interactable,
-                &engine::CanvasGroup::SetInteractable)
-      .Property("blocksRaycasts", &engine::CanvasGroup::BlocksRaycasts,
-                &engine::CanvasGroup::SetBlocksRaycasts);
-  bind::Class<engine::Slider, engine::Component>(env, "Ruvo.Engine.Slider")
-      .Property("value", &engine::Slider::Value, &engine::Slider::SetValue)
-      .Property("minValue", &engine::Slider::MinValue, &engine::Slider::SetMinValue)
-      .Property("maxValue", &engine::Slider::MaxValue, &engine::Slider::SetMaxValue);
-}
-
 void BindSprites(bind::LuaEnv& env) {
   bind::Class<fw::Sprite>(env, "Ruvo.Engine.Sprite")
       .Property("name", &fw::Sprite::Name)
@@ -102,7 +60,6 @@ void BindSprites(bind::LuaEnv& env) {
       .Property("spriteCount", &fw::SpriteAtlas::SpriteCount)
       .Method("GetSprite",
               [](const fw::SpriteAtlas& a, const std::string& name) { return a.GetSprite(name); });
-  bind::Class<TimedStep>(env, "Ruvo.TimedStep");
 }
 
 void BindFormLogic(bind::LuaEnv& env) {
@@ -272,7 +229,7 @@ void BindRecords(bind::LuaEnv& env) {
 
 void BindUIForms(bind::LuaEnv& env) {
   LuaUIFormLogic::Register(engine::ComponentRegistry::Global());
-  BindEngineObjects(env);
+  bind::BindEngineObjects(env);
   BindSprites(env);
   BindFormLogic(env);
   BindUIExtension(env);

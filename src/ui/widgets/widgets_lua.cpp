@@ -33,73 +33,6 @@ using engine::GameObject;
 using engine::PointerEventData;
 using engine::RectTransform;
 
-template <class T>
-bool Bound(bind::LuaEnv& env) {
-  return env.Internal().FindClassByType(typeid(T)) != nullptr;
-}
-
-// The engine values the relays and the mask hand to scripts. Other modules may offer the same
-// classes; whichever binds first wins, so each is bound only when it is not yet.
-void BindEngineUIValues(bind::LuaEnv& env) {
-  if (!Bound<GameObject>(env)) {
-    bind::Class<GameObject>(env, "Ruvo.Engine.GameObject")
-        .Property("name", [](const GameObject& go) { return go.Name(); })
-        .Property("activeSelf", &GameObject::ActiveSelf)
-        .Property("activeInHierarchy", &GameObject::ActiveInHierarchy)
-        .Method("SetActive", &GameObject::SetActive);
-  }
-  if (!Bound<RectTransform>(env)) {
-    bind::Class<RectTransform>(env, "Ruvo.Engine.RectTransform")
-        .Property("gameObject", [](const RectTransform& r) { return &r.GetGameObject(); })
-        .Property("anchoredPosition", &RectTransform::AnchoredPosition,
-                  &RectTransform::SetAnchoredPosition)
-        .Property("sizeDelta", &RectTransform::SizeDelta, &RectTransform::SetSizeDelta)
-        .Property("position", [](const RectTransform& r) { return r.Position(); });
-  }
-  if (!Bound<engine::UIVertex>(env)) {
-    using engine::UIVertex;
-    bind::Class<UIVertex>(env, "Ruvo.Engine.UIVertex")
-        .Constructor<>()
-        .Field("position", &UIVertex::position)
-        .Field("color", &UIVertex::color)
-        .Field("uv0", &UIVertex::uv0)
-        .Field("uv1", &UIVertex::uv1)
-        .Field("uv2", &UIVertex::uv2)
-        .Field("uv3", &UIVertex::uv3);
-  }
-  if (!Bound<engine::VertexHelper>(env)) {
-    using engine::VertexHelper;
-    bind::Class<VertexHelper>(env, "Ruvo.Engine.VertexHelper")
-        .Constructor<>()
-        .Property("currentVertCount", &VertexHelper::CurrentVertCount)
-        .Property("currentIndexCount", &VertexHelper::CurrentIndexCount)
-        .Method("Clear", &VertexHelper::Clear)
-        .Method(
-            "AddVert",
-            static_cast<void (VertexHelper::*)(engine::Vector3, engine::Color, engine::Vector2)>(
-                &VertexHelper::AddVert))
-        .Method("AddVert", static_cast<void (VertexHelper::*)(const engine::UIVertex&)>(
-                               &VertexHelper::AddVert))
-        .Method("AddTriangle", &VertexHelper::AddTriangle)
-        .Method("PopulateUIVertex", &VertexHelper::PopulateUIVertex)
-        .Method("SetUIVertex", &VertexHelper::SetUIVertex);
-  }
-  if (!Bound<PointerEventData>(env)) {
-    // A copy of the event system's record, taken when the handler was called.
-    bind::Class<PointerEventData>(env, "Ruvo.Engine.PointerEventData")
-        .Property("button", [](const PointerEventData& d) { return static_cast<int>(d.button); })
-        .Property("position", [](const PointerEventData& d) { return d.position; })
-        .Property("delta", [](const PointerEventData& d) { return d.delta; })
-        .Property("pressPosition", [](const PointerEventData& d) { return d.pressPosition; })
-        .Property("pointerEnter", [](const PointerEventData& d) { return d.pointerEnter.Get(); })
-        .Property("pointerPress", [](const PointerEventData& d) { return d.pointerPress.Get(); })
-        .Property("pointerDrag", [](const PointerEventData& d) { return d.pointerDrag.Get(); })
-        .Property("dragging", [](const PointerEventData& d) { return d.dragging; })
-        .Property("clickCount", [](const PointerEventData& d) { return d.clickCount; })
-        .Property("clickTime", [](const PointerEventData& d) { return d.clickTime; });
-  }
-}
-
 void BindButtons(bind::LuaEnv& env) {
   using List = CommonButton::EventList;
   bind::Class<List>(env, "Ruvo.CommonButton.EventList")
@@ -167,8 +100,7 @@ void BindRelays(bind::LuaEnv& env) {
 
 void BindWidgets(bind::LuaEnv& env) {
   RegisterWidgetTypes();
-  bind::BindEngineComponents(env);  // the camera IsRaycastLocationValid takes
-  BindEngineUIValues(env);
+  bind::BindEngineComponents(env);  // the camera, objects and pointer records handed out
   BindButtons(env);
   BindMaskAndLooks(env);
   BindRelays(env);
