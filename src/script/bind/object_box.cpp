@@ -116,6 +116,15 @@ void FinishBox(lua_State* L, ObjectBox& b, bool gc, bool cache) {
   }
 }
 
+void UseCollectableMeta(lua_State* L, int idx) {
+  const ObjectBox* b = ToBox(L, idx);
+  if (b == nullptr || !lua_checkstack(L, 1)) return;
+  idx = lua_absindex(L, idx);
+  NoThrowAlloc guard(EnvState::From(L));
+  lua_rawgeti(L, LUA_REGISTRYINDEX, b->cls->meta);
+  lua_setmetatable(L, idx);
+}
+
 void CacheBox(lua_State* L, int idx) {
   EnvState& st = EnvState::From(L);
   const ObjectBox* b = ToBox(L, idx);

@@ -205,6 +205,9 @@ inline ObjectBox* NewBox(lua_State* L, std::size_t extra) {
 /// Gives the box at the top of the stack its class's metatable and, for objects that have an
 /// identity outside the box, enters it in the identity cache.
 void FinishBox(lua_State* L, ObjectBox& b, bool gc, bool cache);
+/// Gives the box at `idx` its class's metatable with a finalizer (a value that needed none
+/// owns a holder from now on).
+void UseCollectableMeta(lua_State* L, int idx);
 /// Pushes the cached userdata of `p` as `ci` if it is still current; false when there is none.
 bool PushCached(lua_State* L, const ClassInfo& ci, const void* p, const LifeToken* token);
 
@@ -393,6 +396,7 @@ std::shared_ptr<T> ShareObject(lua_State* L, int idx) {
           b.own = Ownership::kShared;
           b.ext.shared = holder.release();
           CacheBox(L, idx);
+          UseCollectableMeta(L, idx);  // the holder must be freed with the userdata
           return sp;
         }
       }

@@ -32,10 +32,16 @@ struct Point {
 struct Line {
   Point a;
 };
+// Trivially destructible: its inline userdata needs no finalizer until it is shared.
+struct Flag {
+  Flag() = default;
+  bool on = false;
+};
 
 std::unique_ptr<Unit> taken_unit;
 std::unique_ptr<Point> taken_point;
 std::shared_ptr<Point> shared_point;
+std::weak_ptr<Flag> shared_flag;
 
 class LifetimeTest : public BindTest {
  protected:
@@ -57,6 +63,10 @@ class LifetimeTest : public BindTest {
         .StaticFunction("Share", [](std::shared_ptr<Point> p) { shared_point = std::move(p); })
         .StaticFunction("Shared", [] { return shared_point; });
     Class<Line>(e, "Line").Constructor<>().Field("a", &Line::a);
+    Class<Flag>(e, "Flag")
+        .Constructor<>()
+        .Field("on", &Flag::on)
+        .StaticFunction("Share", [](std::shared_ptr<Flag> f) { shared_flag = f; });
   }
   void SetUp() override {
     units_destroyed = points_destroyed = 0;
@@ -171,6 +181,14 @@ TEST_F(LifetimeTest, HandingObjectsToTheHost) {
   ASSERT_TRUE(shared_point);
   EXPECT_EQ(shared_point->x, 3);
   EXPECT_TRUE(True("same"));
+
+  // A shared value that needed no finalizer before gets one: the last reference frees it.
+  Run("f = Flag(); f.on = true; Flag.Share(f)");
+  ASSERT_FALSE(shared_flag.expired());
+  EXPECT_TRUE(True("f.on"));
+  Run("f = nil");
+  env.CollectGarbage();
+  EXPECT_TRUE(shared_flag.expired());
 
   // A call that fails takes nothing.
   EXPECT_THAT(Error("v = Ruvo.Unit(4); Ruvo.Unit.TakeWith(v, 'x')"), HasSubstr("bad argument 2"));
