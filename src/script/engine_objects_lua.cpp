@@ -1,17 +1,24 @@
 #include "script/engine_objects_lua.h"
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <typeinfo>
+#include <utility>
 
 #include "engine/component.h"
 #include "engine/game_object.h"
 #include "engine/object.h"
 #include "engine/transform.h"
+#include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/image.h"
 #include "engine/ui/pointer_event_data.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/slider.h"
+#include "engine/ui/text.h"
 #include "engine/ui/vertex_helper.h"
 #include "script/bind/bind.h"
 #include "script/engine_values_lua.h"
@@ -24,8 +31,9 @@ using engine::GameObject;
 using engine::Transform;
 
 void BindSceneTree(LuaEnv& env) {
-  Class<engine::Object>(env, "Ruvo.Engine.Object")
-      .Property("name", [](const engine::Object& o) { return o.Name(); });
+  Class<engine::Object>(env, "Ruvo.Engine.Object").Property("name", [](const engine::Object& o) {
+    return o.Name();
+  });
   Class<Component, engine::Object>(env, "Ruvo.Engine.Component")
       .Property("gameObject", [](Component& c) { return &c.GetGameObject(); })
       .Property("transform", [](Component& c) { return &c.GetTransform(); })
@@ -62,6 +70,28 @@ void BindCanvasPieces(LuaEnv& env) {
       .Property("alpha", &CanvasGroup::Alpha, &CanvasGroup::SetAlpha)
       .Property("interactable", &CanvasGroup::Interactable, &CanvasGroup::SetInteractable)
       .Property("blocksRaycasts", &CanvasGroup::BlocksRaycasts, &CanvasGroup::SetBlocksRaycasts);
+  using engine::Graphic;
+  Class<Graphic, Component>(env, "Ruvo.Engine.Graphic")
+      .Property("color", &Graphic::GetColor, &Graphic::SetColor)
+      .Property("raycastTarget", &Graphic::RaycastTarget, &Graphic::SetRaycastTarget)
+      .Method("SetAllDirty", &Graphic::SetAllDirty);
+  using engine::Image;
+  Class<Image, Graphic>(env, "Ruvo.Engine.Image")
+      .Property("spriteName", &Image::SpriteName, &Image::SetSpriteName)
+      .Property("fillAmount", &Image::FillAmount, &Image::SetFillAmount);
+  using engine::Text;
+  Class<Text, Graphic>(env, "Ruvo.Engine.Text")
+      .Property("text", &Text::GetText, &Text::SetText)
+      .Property("fontSize", &Text::FontSize, &Text::SetFontSize);
+  using engine::Button;
+  Class<Button, Component>(env, "Ruvo.Engine.Button")
+      .Property("interactable", &Button::Interactable, &Button::SetInteractable)
+      .Method("AddClickListener",
+              [](Button& b, std::function<void()> fn) {
+                return b.OnClick().AddListener(std::move(fn));
+              })
+      .Method("RemoveClickListener",
+              [](Button& b, std::uint64_t handle) { return b.OnClick().RemoveListener(handle); });
   using engine::Slider;
   Class<Slider, Component>(env, "Ruvo.Engine.Slider")
       .Property("value", &Slider::Value, &Slider::SetValue)

@@ -52,6 +52,14 @@ Game.Timer:Add(0, 0, function()
     eq(form.mLuaTable.Controller, form, "Controller")
     eq(form.mLuaTable.madeBy, form, "New got the logic")
     eq(table.concat(ScriptFormLog, ";"), "CInit;CPreOpen:3;CDepthChanged:10005", "callbacks")
+    local title, go = form.mLuaTable.title, form.mLuaTable.go
+    eq(title.text, "Hello", "a text control as its class")
+    title.text = "Bye"
+    eq(title.text .. title.gameObject.name, "ByeTitle", "set through the component")
+    eq(go.ScaleSize, 1.5, "a widget control as its own class")
+    eq(go.interactable, true, "with its button's fields")
+    local handle = go:AddClickListener(function() end)
+    eq(go:RemoveClickListener(handle), true, "a click listener added and removed")
     form:StartTimedStep(U.SmoothValue(form.mLuaTable.bar, 1, 0.1))
     stage = "fading in"
   elseif stage == "fading in" then

@@ -43,26 +43,25 @@ void BindButtons(bind::LuaEnv& env) {
       .Method("RemoveAllListeners", [](List& list) { list.RemoveAllListeners(); })
       .Method("Invoke", [](const List& list) { list.Invoke(); })
       .Property("Count", [](const List& list) { return list.Count(); });
-  bind::Class<CommonButton>(env, "Ruvo.CommonButton")
+  bind::Class<CommonButton, engine::Component>(env, "Ruvo.CommonButton")
       .Constant("FadeTime", CommonButton::FadeTime)
       .Constant("OnHoverAlpha", CommonButton::OnHoverAlpha)
       .Constant("OnClickAlpha", CommonButton::OnClickAlpha)
       .Property("mOnHover", [](CommonButton& b) { return &b.OnHover(); })
       .Property("mOnClick", [](CommonButton& b) { return &b.OnClick(); });
 
-  bind::Class<ScaleButton>(env, "Ruvo.ScaleButton")
+  bind::Class<ScaleButton, engine::Button>(env, "Ruvo.ScaleButton")
       .Property("ScaleSize", &ScaleButton::ScaleSize, &ScaleButton::SetScaleSize)
       .Property("ScaleSmallTime", &ScaleButton::ScaleSmallTime, &ScaleButton::SetScaleSmallTime)
-      .Property("ScaleRevertTime", &ScaleButton::ScaleRevertTime, &ScaleButton::SetScaleRevertTime)
-      .Property("interactable", &ScaleButton::Interactable, &ScaleButton::SetInteractable);
+      .Property("ScaleRevertTime", &ScaleButton::ScaleRevertTime, &ScaleButton::SetScaleRevertTime);
 }
 
 void BindMaskAndLooks(bind::LuaEnv& env) {
-  bind::Class<UIGraySwitch>(env, "Ruvo.UIGraySwitch")
+  bind::Class<UIGraySwitch, engine::Component>(env, "Ruvo.UIGraySwitch")
       .Method("SetGray", &UIGraySwitch::SetGray)
       .Property("mGray", &UIGraySwitch::Gray, &UIGraySwitch::SetGrayName);
 
-  bind::Class<GuideMask>(env, "Ruvo.GuideMask")
+  bind::Class<GuideMask, engine::Graphic>(env, "Ruvo.GuideMask")
       .Method("Play", &GuideMask::Play)
       .Method("Close", &GuideMask::Close)
       .Method("IsRaycastLocationValid", &GuideMask::IsRaycastLocationValid)
@@ -72,28 +71,28 @@ void BindMaskAndLooks(bind::LuaEnv& env) {
       .Property("mTargetMin", &GuideMask::TargetMin)
       .Property("mTargetMax", &GuideMask::TargetMax);
 
-  bind::Class<OutlineScript>(env, "OutlineScript")
+  bind::Class<OutlineScript, engine::Component>(env, "OutlineScript")
       .Method("ModifyMesh", &OutlineScript::ModifyMesh)
       .Field("OutlineColor", &OutlineScript::OutlineColor)
       .Field("OutlineWidth", &OutlineScript::OutlineWidth);
 }
 
 void BindRelays(bind::LuaEnv& env) {
-  bind::Class<PointerEvent>(env, "PointerEvent")
+  bind::Class<PointerEvent, engine::Component>(env, "PointerEvent")
       .Field("PointEnterDelegate", &PointerEvent::PointEnterDelegate)
       .Field("PointerExitDelegate", &PointerEvent::PointerExitDelegate)
       .Field("PointDownDelegate", &PointerEvent::PointDownDelegate)
       .Field("PointUpDelegate", &PointerEvent::PointUpDelegate);
-  bind::Class<DragEvent>(env, "DragEvent")
+  bind::Class<DragEvent, engine::Component>(env, "DragEvent")
       .Field("DragBeginDelegate", &DragEvent::DragBeginDelegate)
       .Field("DragingDelegate", &DragEvent::DragingDelegate)
       .Field("DragEndDelegate", &DragEvent::DragEndDelegate);
-  bind::Class<EditorListView>(env, "EditorListView")
+  bind::Class<EditorListView, engine::Component>(env, "EditorListView")
       .Field("itemName", &EditorListView::itemName)
       .Field("initCount", &EditorListView::initCount);
-  bind::Class<EventReceiver>(env, "EventReceiver")
+  bind::Class<EventReceiver, engine::Component>(env, "EventReceiver")
       .Method("NewEvent", [](EventReceiver& r, const std::string& name) { r.NewEvent(name); });
-  bind::Class<GravityController>(env, "GravityController");
+  bind::Class<GravityController, engine::Component>(env, "GravityController");
 }
 
 }  // namespace

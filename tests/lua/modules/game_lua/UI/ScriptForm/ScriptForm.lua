@@ -12,6 +12,8 @@ end
 function Form:CInit(logic)
   log("CInit")
   self.bar = logic:GetControl("Slider", "Bar")
+  self.title = logic:GetControl("Text", "Title")
+  self.go = logic:GetControl("ScaleButton", "Go")
 end
 
 function Form:CPreOpen(args)
