@@ -5,7 +5,7 @@
 #include "engine/game_object.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/pointer_event_data.h"
-#include "ui/widgets/fade_step.h"
+#include "ui/ui_extension.h"
 
 namespace ruvo::ui {
 namespace {
@@ -45,7 +45,7 @@ void CommonButton::SetAlpha(float alpha) {
 void CommonButton::FadeTo(float alpha) {
   StopFade();
   if (engine::CanvasGroup* group = mCanvasGroup.Get()) {
-    fade_ = StartTimedStep(FadeStep(*group, alpha, FadeTime));
+    fade_ = StartTimedStep(Ruvo::UIExtension::FadeToAlpha(*group, alpha, FadeTime, {}));
   }
 }
 
