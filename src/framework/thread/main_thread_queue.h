@@ -72,6 +72,13 @@ class MainThreadQueue : public std::enable_shared_from_this<MainThreadQueue> {
   /// shutdown, for an empty callback, or for a job not begun or already ended. Thread-safe.
   bool Complete(const Work& work, std::function<void()> callback);
 
+  /// True when what `work`'s result does would land exactly where the result of a job begun
+  /// now would: `work` is the job begun last, in the current frame, completed and not yet
+  /// drained, and (in real-time delivery) no other job has completed since. A caller that
+  /// completes many jobs at once can then add to the result it posted instead of beginning
+  /// another job. Main thread.
+  bool IsLatestWork(const Work& work) const;
+
   /// Runs the callbacks due (see the contract above); returns how many ran. Main thread only;
   /// a drain started from inside a callback does nothing.
   std::size_t Drain();
