@@ -81,8 +81,13 @@ bool EntityComponent::HasEntityGroup(std::string_view entityGroupName) const {
 }
 
 EntityGroup* EntityComponent::GetEntityGroup(std::string_view entityGroupName) const {
+  // Shows come in runs of one group: the last group found is tried first.
+  if (lastGroup_ != nullptr && lastGroup_->Name() == entityGroupName) return lastGroup_;
   for (const auto& group : groups_) {
-    if (group->Name() == entityGroupName) return group.get();
+    if (group->Name() == entityGroupName) {
+      lastGroup_ = group.get();
+      return lastGroup_;
+    }
   }
   return nullptr;
 }
@@ -262,7 +267,7 @@ void EntityComponent::ShowEntity(int entityId, const EntityLogicType& logicType,
          "the entity group '" + groupName + "' does not exist", std::move(userData), false);
     return;
   }
-  const std::shared_ptr<MainThreadQueue> queue = RequireQueue();
+  const std::shared_ptr<MainThreadQueue>& queue = RequireQueue();
   const std::uint64_t serial = nextSerial_++;
   std::unique_ptr<Record> record =
       NewRecord(entityId, serial, entityAssetName, *group, logicType, priority,
@@ -996,6 +1001,7 @@ void EntityComponent::OnServiceDestroy() {
   if (instancesRootLife_.Alive()) engine::Object::DestroyImmediate(instancesRoot_);
   instancesRoot_ = nullptr;
   instancesRootLife_ = LifeRef();
+  lastGroup_ = nullptr;
   groups_.clear();
   queue_.reset();
   alive_ = false;

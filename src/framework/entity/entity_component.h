@@ -233,6 +233,7 @@ class EntityComponent : public ServiceComponent {
   void DestroyInstance(std::unique_ptr<detail::EntityInstance> instance);
 
   std::vector<std::unique_ptr<EntityGroup>> groups_;
+  mutable EntityGroup* lastGroup_ = nullptr;  // one of groups_, or null
   RecordMap entities_;
   std::unordered_set<int> failedIds_;
   // Shown entities in show order and loading ones in request order. Leaving one only counts it

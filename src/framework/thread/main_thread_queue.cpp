@@ -194,10 +194,7 @@ void MainThreadQueue::Shutdown() {
   // Destroyed unlocked: a capture's destructor may post (and be refused).
 }
 
-bool MainThreadQueue::IsShutDown() const {
-  std::lock_guard lock(mutex_);
-  return shutDown_;
-}
+bool MainThreadQueue::IsShutDown() const { return shutDown_.load(std::memory_order_acquire); }
 
 std::size_t MainThreadQueue::PendingCount() const {
   std::lock_guard lock(mutex_);

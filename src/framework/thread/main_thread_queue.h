@@ -18,6 +18,7 @@
 // the drain goes on without it. Otherwise (real-time delivery, the default) results run at the
 // first drain after they were posted, in the order they were posted. Tracked results run
 // before untracked posts.
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -131,7 +132,8 @@ class MainThreadQueue : public std::enable_shared_from_this<MainThreadQueue> {
   std::uint64_t nextJob_ = 1;
   std::uint64_t scanFrom_ = 1;  // jobs below it are done or overdue (see WaitForEarlierWork)
   std::uint64_t nextCompletion_ = 1;
-  bool shutDown_ = false;
+  // Written under the lock; read without it by IsShutDown, which drains ask after every callback.
+  std::atomic<bool> shutDown_{false};
   bool draining_ = false;   // main thread only
   bool fixedStep_ = false;  // main thread only
   FrameClock clock_;        // main thread only
