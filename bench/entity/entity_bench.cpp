@@ -5,6 +5,8 @@
 //     (every instance from the group's pool; the best of 5 rounds), each show timed from the
 //     wrappers' construction to the end of the frame that delivers them, each hide from Destroy
 //     to the end of its frame;
+//   - shown again from the pool straight through the service (same logic type, no wrapper, no
+//     user data), to tell the service's part of a pooled show from the wrapper's;
 //   - shown and ticked for F frames walking toward a far point with "Run" playing.
 //
 //   ruvo_entity_bench [--quick]      --quick: N = 1 000 and F = 60 instead of 10 000 and 600
@@ -25,10 +27,12 @@
 
 #include "app/host_scene.h"
 #include "battle/entity_3d.h"
+#include "core/asset_utility.h"
 #include "engine/engine.h"
 #include "engine/game_object.h"
 #include "engine/prefab.h"
 #include "engine/scene.h"
+#include "entity/c_entity_logic.h"
 #include "framework/entity/entity_component.h"
 #include "framework/log/log.h"
 #include "framework/pool/reference_pool.h"
@@ -167,6 +171,34 @@ int main(int argc, char** argv) {
   host.Step();
   const double standingMs = msSince(t0);
 
+  for (auto& e : entities) e->Destroy();
+  host.Step();
+  entities.clear();
+
+  // The service alone: the same pooled instances shown and hidden by id, without wrappers.
+  double servicePooledMs = 1e300;
+  {
+    auto* service = Ruvo::Game::Entity();
+    const std::string path = Ruvo::AssetUtility::GetPrefabPath("Fighter");
+    for (int round = 0; round < kRounds; ++round) {
+      t0 = Clock::now();
+      for (int id = 1; id <= n; ++id) {
+        service->ShowEntity<Ruvo::CEntityLogic>(id, path, "Bench");
+      }
+      host.Step();
+      servicePooledMs = std::min(servicePooledMs, msSince(t0));
+      if (service->EntityCount() != n) {
+        std::fprintf(stderr, "the service's pooled shows did not land\n");
+        return 1;
+      }
+      for (int id = 1; id <= n; ++id) service->HideEntity(id);
+      host.Step();
+    }
+  }
+
+  entities = ShowAll(n);  // the fighters back, for the ticking
+  host.Step();
+
   // Ticking: every fighter walks toward a far point, running.
   for (auto& e : entities) {
     e->SetNavActive(true);
@@ -213,6 +245,8 @@ int main(int argc, char** argv) {
               "  of which the delivering frame", (pooledMs - requestMs) * perUs);
   std::printf("  %-44s %9.3f us/entity  (a frame of the shown fighters standing)\n",
               "  of which the frame's update", standingMs * perUs);
+  std::printf("  %-44s %9.3f us/entity  (by id, no wrapper; the rest is the wrapper's)\n",
+              "  of which the service alone", servicePooledMs * perUs);
   std::printf("  %-44s %9.2f\n", "fresh show / pooled show", freshMs / pooledMs);
   std::printf("  %-44s %9.3f ms/frame (worst %.3f), %.1f ns/entity; empty frame %.3f ms\n",
               "tick, walking and running", tickMs, worstMs, (tickMs - emptyMs) * 1e6 / n, emptyMs);

@@ -82,7 +82,9 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         SafeDivide(worldScale, parent_ != nullptr ? parent_->LossyScale() : Vector3::One);
   }
   OnParentChanged();
-  go.GetScene().RefreshSubtree(go);
+  // An object inactive itself is inactive throughout, under any parent: nothing to reconcile
+  // (pools move thousands of them a frame).
+  if (go.ActiveSelf()) go.GetScene().RefreshSubtree(go);
 }
 
 Transform& Transform::GetChild(int index) const {

@@ -138,6 +138,21 @@ TEST_F(LifecycleTest, ActivationPropagatesThroughTheSubtree) {
   EXPECT_THAT(log, ElementsAre("leaf.OnDisable"));
   off.SetActive(true);
   EXPECT_THAT(log, ElementsAre("leaf.OnDisable", "off.Awake", "off.OnEnable", "leaf.OnEnable"));
+  log.clear();
+
+  // An object inactive itself moves between active and inactive parents without a hook, and
+  // wakes once activated where it ends up.
+  GameObject& held = scene.CreateGameObject("held", &off);
+  held.SetActive(false);
+  held.AddComponent<Probe>(log, "held");
+  held.GetTransform().SetParent(&root.GetTransform());
+  off.SetActive(false);
+  log.clear();
+  held.GetTransform().SetParent(&off.GetTransform());
+  held.GetTransform().SetParent(&mid.GetTransform());
+  EXPECT_TRUE(log.empty()) << log.front();
+  held.SetActive(true);
+  EXPECT_THAT(log, ElementsAre("held.Awake", "held.OnEnable"));
 }
 
 TEST_F(LifecycleTest, DestructionDuringUpdateIsSafe) {

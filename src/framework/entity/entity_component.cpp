@@ -81,8 +81,13 @@ bool EntityComponent::HasEntityGroup(std::string_view entityGroupName) const {
 }
 
 EntityGroup* EntityComponent::GetEntityGroup(std::string_view entityGroupName) const {
+  // Shows come in runs of one group: the last group found is tried first.
+  if (lastGroup_ != nullptr && lastGroup_->Name() == entityGroupName) return lastGroup_;
   for (const auto& group : groups_) {
-    if (group->Name() == entityGroupName) return group.get();
+    if (group->Name() == entityGroupName) {
+      lastGroup_ = group.get();
+      return lastGroup_;
+    }
   }
   return nullptr;
 }
@@ -151,6 +156,18 @@ EntityComponent::Record* EntityComponent::Find(int entityId) const {
   return it == entities_.end() ? nullptr : it->second.get();
 }
 
+bool EntityComponent::Listed(const Slot& slot, State state) const {
+  const Record* record = Current(slot.entityId, slot.serial);
+  return record != nullptr && record->state == state;
+}
+
+void EntityComponent::Unlist(std::vector<Slot>& order, std::size_t& stale, State state) {
+  if (++stale > 32 && stale * 2 > order.size()) {
+    std::erase_if(order, [&](const Slot& slot) { return !Listed(slot, state); });
+    stale = 0;
+  }
+}
+
 EntityComponent::Record* EntityComponent::Current(int entityId, std::uint64_t serial) const {
   Record* record = Find(entityId);
   return record != nullptr && record->serial == serial ? record : nullptr;
@@ -178,13 +195,20 @@ EntityLogic* EntityComponent::GetEntity(int entityId) const {
 
 std::vector<EntityLogic*> EntityComponent::GetAllLoadedEntities() const {
   std::vector<EntityLogic*> out;
-  for (int id : shownOrder_) {
-    if (EntityLogic* logic = GetEntity(id)) out.push_back(logic);
+  for (const Slot& slot : shownOrder_) {
+    if (!Listed(slot, State::Shown)) continue;
+    if (EntityLogic* logic = GetEntity(slot.entityId)) out.push_back(logic);
   }
   return out;
 }
 
-std::vector<int> EntityComponent::GetAllLoadingEntityIds() const { return loadingOrder_; }
+std::vector<int> EntityComponent::GetAllLoadingEntityIds() const {
+  std::vector<int> out;
+  for (const Slot& slot : loadingOrder_) {
+    if (Listed(slot, State::Loading)) out.push_back(slot.entityId);
+  }
+  return out;
+}
 
 EntityLogic* EntityComponent::GetParentEntity(int childEntityId) const {
   const Record* child = Find(childEntityId);
@@ -243,29 +267,32 @@ void EntityComponent::ShowEntity(int entityId, const EntityLogicType& logicType,
          "the entity group '" + groupName + "' does not exist", std::move(userData), false);
     return;
   }
-  const std::shared_ptr<MainThreadQueue> queue = RequireQueue();
+  const std::shared_ptr<MainThreadQueue>& queue = RequireQueue();
   const std::uint64_t serial = nextSerial_++;
-  auto record =
-      std::make_unique<Record>(entityId, serial, entityAssetName, *group, logicType, priority,
-                               std::move(userData), GetEngine().GetTime().UnscaledTime());
+  std::unique_ptr<Record> record =
+      NewRecord(entityId, serial, entityAssetName, *group, logicType, priority,
+                std::move(userData), GetEngine().GetTime().UnscaledTime());
 
   record->instance = TakePooled(*group, entityAssetName, logicType.Type());
   if (record->instance) {
     // Delivered by the queue like a load, so the show lands when and in the order a load would.
-    const MainThreadQueue::Work work =
-        queue->BeginWork("show entity " + idText + " '" + entityAssetName + "'", priority);
-    const bool posted = queue->Complete(work, [life = Life(), self = this, entityId, serial] {
-      if (life.Alive()) self->DeliverPooled(entityId, serial);
-    });
-    if (!posted) {
+    bool queued = false;
+    try {
+      queued = QueuePooledShow(*queue, priority, entityId, serial);
+    } catch (...) {
+      Pool(*group, std::move(record->instance));
+      throw;
+    }
+    if (!queued) {
       Pool(*group, std::move(record->instance));
       failedIds_.insert(entityId);
       Fail(entityId, entityAssetName, groupName, "the main-thread queue is shut down",
            std::move(record->userData), false);
+      Recycle(std::move(record));
       return;
     }
-    entities_.emplace(entityId, std::move(record));
-    loadingOrder_.push_back(entityId);
+    Insert(std::move(record));
+    loadingOrder_.push_back({entityId, serial});
     ++group->loadingCount_;
     return;
   }
@@ -277,8 +304,8 @@ void EntityComponent::ShowEntity(int entityId, const EntityLogicType& logicType,
          std::move(record->userData), false);
     return;
   }
-  entities_.emplace(entityId, std::move(record));
-  loadingOrder_.push_back(entityId);
+  Insert(std::move(record));
+  loadingOrder_.push_back({entityId, serial});
   ++group->loadingCount_;
 
   LoadAssetCallbacks callbacks{
@@ -302,6 +329,90 @@ void EntityComponent::ShowEntity(int entityId, const EntityLogicType& logicType,
   } catch (...) {
     Extract(entityId);
     throw;
+  }
+}
+
+std::unique_ptr<EntityComponent::Record> EntityComponent::NewRecord(
+    int entityId, std::uint64_t serial, const std::string& assetName, EntityGroup& group,
+    const EntityLogicType& logicType, int priority, std::any userData, double requestedAt) {
+  if (spareRecords_.empty()) {
+    return std::make_unique<Record>(entityId, serial, assetName, group, logicType, priority,
+                                    std::move(userData), requestedAt);
+  }
+  std::unique_ptr<Record> record = std::move(spareRecords_.back());
+  spareRecords_.pop_back();
+  record->id = entityId;
+  record->serial = serial;
+  record->assetName = assetName;
+  record->group = &group;
+  record->logicType = logicType;
+  record->priority = priority;
+  record->userData = std::move(userData);
+  record->requestedAt = requestedAt;
+  return record;
+}
+
+void EntityComponent::Insert(std::unique_ptr<Record> record) {
+  const int id = record->id;
+  if (spareNodes_.empty()) {
+    entities_.emplace(id, std::move(record));
+    return;
+  }
+  RecordMap::node_type node = std::move(spareNodes_.back());
+  spareNodes_.pop_back();
+  node.key() = id;
+  node.mapped() = std::move(record);
+  entities_.insert(std::move(node));
+}
+
+void EntityComponent::Recycle(std::unique_ptr<Record> record) {
+  if (!alive_ || shuttingDown_) return;
+  // What the record still holds is let go now, not when it is reused.
+  record->state = State::Loading;
+  record->userData.reset();
+  record->instance.reset();
+  record->parentId.reset();
+  record->children.clear();
+  record->hiding = false;
+  spareRecords_.push_back(std::move(record));
+}
+
+bool EntityComponent::QueuePooledShow(MainThreadQueue& queue, int priority, int entityId,
+                                      std::uint64_t serial) {
+  if (openBatch_ && openBatch_->priority == priority && queue.IsLatestWork(openBatch_->work)) {
+    openBatch_->shows.push_back({entityId, serial});
+    return true;
+  }
+  openBatch_.reset();
+  auto batch = std::make_shared<PooledBatch>();
+  batch->priority = priority;
+  batch->shows.swap(spareShows_);  // the capacity of a delivered batch
+  batch->shows.push_back({entityId, serial});
+  batch->work = queue.BeginWork("show pooled entities", priority);
+  const bool posted = queue.Complete(batch->work, [life = Life(), self = this, batch] {
+    if (life.Alive()) self->DeliverPooledBatch(*batch);
+  });
+  if (posted) openBatch_ = std::move(batch);
+  return posted;
+}
+
+void EntityComponent::DeliverPooledBatch(PooledBatch& batch) {
+  // Shows asked for from here on are a later job's: they land at a later drain.
+  if (openBatch_.get() == &batch) openBatch_.reset();
+  for (const Slot& slot : batch.shows) {
+    // As with separate jobs: nothing more once the service or the queue has gone down.
+    if (!alive_ || !queue_ || queue_->IsShutDown()) return;
+    try {
+      DeliverPooled(slot.entityId, slot.serial);
+    } catch (const std::exception& e) {
+      Log::Error("A main-thread callback failed: {0}", e.what());
+    } catch (...) {
+      Log::Error("A main-thread callback failed with an unknown exception.");
+    }
+  }
+  if (alive_ && batch.shows.capacity() > spareShows_.capacity()) {
+    batch.shows.clear();
+    spareShows_.swap(batch.shows);
   }
 }
 
@@ -405,10 +516,11 @@ void EntityComponent::ShowInstance(int entityId, std::uint64_t serial, float dur
 
   // The entity counts as shown before its hooks run, so they may attach, hide or query it.
   record->state = State::Shown;
-  RemoveId(loadingOrder_, entityId);
+  Unlist(loadingOrder_, loadingStale_, State::Loading);
   --group.loadingCount_;
   ++group.shownCount_;
-  shownOrder_.push_back(entityId);
+  ++shownTotal_;
+  shownOrder_.push_back({entityId, serial});
 
   const std::string& typeName = record->logicType.Name();
   std::optional<std::string> error = GuardHook([&] {
@@ -445,7 +557,7 @@ void EntityComponent::ShowInstance(int entityId, std::uint64_t serial, float dur
 
   logic->Bind(*this, group, entityId, record->assetName);
   logic->available_ = true;
-  const std::any userData = record->userData;  // the record may go while the hooks run
+  std::any userData = record->userData;  // the record may go while the hooks run
   if (created) {
     if (auto thrown = GuardHook([&] { logic->OnInit(userData); })) {
       FailShow(entityId, serial, "OnInit failed: " + *thrown, true);
@@ -459,7 +571,8 @@ void EntityComponent::ShowInstance(int entityId, std::uint64_t serial, float dur
   }
   if (!IsLive(entityId, serial)) return;
   record = Current(entityId, serial);
-  Fire(ShowEntitySuccessEventArgs::Create(entityId, record->Logic(), duration, userData));
+  Fire(ShowEntitySuccessEventArgs::Create(entityId, record->Logic(), duration,
+                                          std::move(userData)));
   RunQueuedAttaches(entityId);
 }
 
@@ -480,6 +593,7 @@ void EntityComponent::FailShow(int entityId, std::uint64_t serial, const std::st
   failedIds_.insert(entityId);
   Fail(entityId, owned->assetName, owned->group->Name(), message, std::move(owned->userData),
        hookError);
+  Recycle(std::move(owned));
 }
 
 void EntityComponent::Fail(int entityId, const std::string& assetName, const std::string& groupName,
@@ -507,21 +621,20 @@ bool EntityComponent::HideEntity(int entityId, std::any userData) {
 }
 
 void EntityComponent::HideAllLoadedEntities(std::any userData) {
-  std::vector<std::pair<int, std::uint64_t>> shown;
-  for (int id : shownOrder_) shown.emplace_back(id, Find(id)->serial);
-  for (const auto& [id, serial] : shown) {
-    if (Record* record = Current(id, serial); record != nullptr && !record->hiding) {
+  const std::vector<Slot> shown = shownOrder_;
+  for (const Slot& slot : shown) {
+    Record* record = Current(slot.entityId, slot.serial);
+    if (record != nullptr && record->state == State::Shown && !record->hiding) {
       Hide(*record, shuttingDown_, userData);
     }
   }
 }
 
 void EntityComponent::HideAllLoadingEntities() {
-  const std::vector<int> loading = loadingOrder_;
-  for (int id : loading) {
-    if (Record* record = Find(id); record != nullptr && record->state == State::Loading) {
-      Cancel(*record);
-    }
+  const std::vector<Slot> loading = loadingOrder_;
+  for (const Slot& slot : loading) {
+    Record* record = Current(slot.entityId, slot.serial);
+    if (record != nullptr && record->state == State::Loading) Cancel(*record);
   }
 }
 
@@ -581,6 +694,7 @@ bool EntityComponent::Hide(Record& record, bool isShutdown, std::any userData) {
     Fire(HideEntityCompleteEventArgs::Create(id, owned->assetName, owned->group->Name(), logic,
                                              std::move(userData)));
   }
+  Recycle(std::move(owned));
   return true;
 }
 
@@ -589,18 +703,20 @@ void EntityComponent::Cancel(Record& record) {
   std::unique_ptr<Record> owned = Extract(id);
   DropQueuedAttaches(id);
   if (owned->instance) Pool(*owned->group, std::move(owned->instance));
+  Recycle(std::move(owned));
 }
 
 std::unique_ptr<EntityComponent::Record> EntityComponent::Extract(int entityId) {
-  const auto it = entities_.find(entityId);
-  std::unique_ptr<Record> owned = std::move(it->second);
-  entities_.erase(it);
+  RecordMap::node_type node = entities_.extract(entityId);
+  std::unique_ptr<Record> owned = std::move(node.mapped());
+  if (alive_ && !shuttingDown_) spareNodes_.push_back(std::move(node));
   if (owned->state == State::Loading) {
-    RemoveId(loadingOrder_, entityId);
+    Unlist(loadingOrder_, loadingStale_, State::Loading);
     --owned->group->loadingCount_;
   } else {
-    RemoveId(shownOrder_, entityId);
+    Unlist(shownOrder_, shownStale_, State::Shown);
     --owned->group->shownCount_;
+    --shownTotal_;
   }
   return owned;
 }
@@ -828,12 +944,11 @@ void EntityComponent::Update() {
   const engine::Time& time = GetEngine().GetTime();
   const float elapse = time.DeltaTime();
   const float realElapse = time.UnscaledDeltaTime();
-  std::vector<std::pair<int, std::uint64_t>> shown;
-  shown.reserve(shownOrder_.size());
-  for (int id : shownOrder_) shown.emplace_back(id, Find(id)->serial);
+  // A copy, stale entries and all: hooks may show and hide, and a hide may compact the list.
+  const std::vector<Slot> shown = shownOrder_;
   for (const auto& [id, serial] : shown) {
-    if (!IsLive(id, serial)) continue;
     Record* record = Current(id, serial);
+    if (record == nullptr || record->state != State::Shown || record->hiding) continue;
     EntityLogic* logic = record->Logic();
     if (logic == nullptr || !record->instance->RootAlive()) {
       Forget(id);
@@ -859,11 +974,17 @@ void EntityComponent::OnServiceDestroy() {
   shuttingDown_ = true;
   HideAllLoadingEntities();
   queuedAttaches_.clear();
-  while (!shownOrder_.empty()) {
-    const int id = shownOrder_.front();
-    Record* record = Find(id);
-    if (record->hiding || !Hide(*record, true, {})) {
-      if (Find(id) != nullptr) Remove(id);
+  openBatch_.reset();
+  for (bool more = true; more;) {
+    more = false;
+    const std::vector<Slot> shown = shownOrder_;
+    for (const Slot& slot : shown) {
+      Record* record = Current(slot.entityId, slot.serial);
+      if (record == nullptr || record->state != State::Shown) continue;
+      more = true;
+      if (record->hiding || !Hide(*record, true, {})) {
+        if (Current(slot.entityId, slot.serial) != nullptr) Remove(slot.entityId);
+      }
     }
   }
   while (!entities_.empty()) Remove(entities_.begin()->first);
@@ -874,10 +995,13 @@ void EntityComponent::OnServiceDestroy() {
       DestroyInstance(std::move(instance));
     }
   }
+  spareRecords_.clear();
+  spareNodes_.clear();
   prefabs_.Clear();
   if (instancesRootLife_.Alive()) engine::Object::DestroyImmediate(instancesRoot_);
   instancesRoot_ = nullptr;
   instancesRootLife_ = LifeRef();
+  lastGroup_ = nullptr;
   groups_.clear();
   queue_.reset();
   alive_ = false;

@@ -9,9 +9,11 @@
 // with a warning and changes nothing.
 //
 // Delivery. A show never runs inside the ShowEntity call that asked for it. When the group's
-// pool holds an instance of the asset, the show reserves it and begins a tracked job of the
-// main-thread queue that it completes at once; otherwise it asks the resource manager to load
-// the asset, which is tracked work too. Either way the show is delivered at a drain of the
+// pool holds an instance of the asset, the show reserves it and is delivered by a tracked job
+// of the main-thread queue that is completed at once (consecutive pooled shows of one priority
+// share a job while nothing else entered the queue between them, so they land exactly as one
+// job each would); otherwise it asks the resource manager to load the asset, which is tracked
+// work too. Either way the show is delivered at a drain of the
 // queue (at the end of the Input phase): in fixed-step runs in the frame after the request,
 // ordered with the loads by priority and request order, so whether an instance was pooled
 // changes neither the frame nor the order in which shows land. A delivered show adds the
@@ -101,7 +103,7 @@ class EntityComponent : public ServiceComponent {
 
   // ---- entities ----
   /// Number of shown entities.
-  int EntityCount() const { return static_cast<int>(shownOrder_.size()); }
+  int EntityCount() const { return shownTotal_; }
   /// True when the entity of `entityId` is shown.
   bool HasEntity(int entityId) const;
   /// True while the entity of `entityId` is loading (its show not delivered yet).
@@ -159,6 +161,18 @@ class EntityComponent : public ServiceComponent {
  private:
   enum class State { Loading, Shown };
   struct Record;
+  using RecordMap = std::unordered_map<int, std::unique_ptr<Record>>;
+  // One show in an order list; it is stale once its record is gone or has moved on.
+  struct Slot {
+    int entityId;
+    std::uint64_t serial;
+  };
+  // Pooled shows delivered by one tracked job, in request order.
+  struct PooledBatch {
+    MainThreadQueue::Work work;
+    int priority = 0;
+    std::vector<Slot> shows;
+  };
   struct LoadTicket {
     int entityId;
     std::uint64_t serial;
@@ -173,6 +187,14 @@ class EntityComponent : public ServiceComponent {
   };
 
   Record* Find(int entityId) const;
+  bool Listed(const Slot& slot, State state) const;
+  void Unlist(std::vector<Slot>& order, std::size_t& stale, State state);
+  std::unique_ptr<Record> NewRecord(int entityId, std::uint64_t serial,
+                                    const std::string& assetName, EntityGroup& group,
+                                    const EntityLogicType& logicType, int priority,
+                                    std::any userData, double requestedAt);
+  void Insert(std::unique_ptr<Record> record);
+  void Recycle(std::unique_ptr<Record> record);
   Record* Current(int entityId, std::uint64_t serial) const;
   bool IsLive(int entityId, std::uint64_t serial) const;
   const std::shared_ptr<MainThreadQueue>& RequireQueue();
@@ -183,6 +205,8 @@ class EntityComponent : public ServiceComponent {
                                                      std::type_index logicType);
   void Fire(GameEventArgs* args);
 
+  bool QueuePooledShow(MainThreadQueue& queue, int priority, int entityId, std::uint64_t serial);
+  void DeliverPooledBatch(PooledBatch& batch);
   void DeliverPooled(int entityId, std::uint64_t serial);
   void OnAssetLoaded(const AssetHandle& asset, const LoadTicket& ticket, float duration);
   void OnAssetFailed(const std::string& assetName, LoadResourceStatus status,
@@ -209,10 +233,23 @@ class EntityComponent : public ServiceComponent {
   void DestroyInstance(std::unique_ptr<detail::EntityInstance> instance);
 
   std::vector<std::unique_ptr<EntityGroup>> groups_;
-  std::unordered_map<int, std::unique_ptr<Record>> entities_;
+  mutable EntityGroup* lastGroup_ = nullptr;  // one of groups_, or null
+  RecordMap entities_;
   std::unordered_set<int> failedIds_;
-  std::vector<int> shownOrder_;    // ids of shown entities in show order
-  std::vector<int> loadingOrder_;  // ids of loading entities in request order
+  // Shown entities in show order and loading ones in request order. Leaving one only counts it
+  // stale (hides in show order made erasing quadratic); the list drops its stale entries once
+  // they are most of it.
+  std::vector<Slot> shownOrder_;
+  std::size_t shownStale_ = 0;
+  std::vector<Slot> loadingOrder_;
+  std::size_t loadingStale_ = 0;
+  int shownTotal_ = 0;
+  // Records and map nodes of finished shows, reused by later ones (a battle re-shows thousands
+  // of entities a frame); as many as were ever in use at once.
+  std::vector<std::unique_ptr<Record>> spareRecords_;
+  std::vector<RecordMap::node_type> spareNodes_;
+  std::shared_ptr<PooledBatch> openBatch_;  // the batch later pooled shows may still join
+  std::vector<Slot> spareShows_;            // a delivered batch's list, kept for its capacity
   std::vector<QueuedAttach> queuedAttaches_;
   PrefabCache prefabs_;
   std::uint64_t nextSerial_ = 1;

@@ -14,13 +14,16 @@ EntityComponent* EntityLogic::Service() const { return serviceLife_.Alive() ? se
 
 void EntityLogic::Bind(EntityComponent& service, EntityGroup& group, int id,
                        const std::string& assetName) {
+  // A pooled logic is bound again at every show, mostly to what it had already.
+  if (serviceLife_.Token() != service.Token()) serviceLife_ = service.Life();
   service_ = &service;
-  serviceLife_ = service.Life();
+  if (groupLife_.Token() != group.Token()) {
+    groupLife_ = group.Life();
+    groupName_ = group.Name();
+  }
   group_ = &group;
-  groupLife_ = group.Life();
   id_ = id;
-  assetName_ = assetName;
-  groupName_ = group.Name();
+  if (assetName_ != assetName) assetName_ = assetName;
 }
 
 void EntityLogic::OnInit(const std::any& /*userData*/) {}

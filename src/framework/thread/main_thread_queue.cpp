@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -66,6 +67,19 @@ bool MainThreadQueue::Complete(const Work& work, std::function<void()> callback)
   }
   Abandon(id);
   return false;  // the refused callback dies here, outside the lock
+}
+
+bool MainThreadQueue::IsLatestWork(const Work& work) const {
+  if (!work.ticket_) return false;
+  const std::int64_t frame = CurrentFrame();
+  std::lock_guard lock(mutex_);
+  if (shutDown_ || jobs_.empty() || work.ticket_->id + 1 != nextJob_) return false;
+  const auto last = std::prev(jobs_.end());
+  const Job& job = last->second;
+  if (last->first != work.ticket_->id || !job.done || !job.result || job.frame != frame) {
+    return false;
+  }
+  return fixedStep_ || job.completion + 1 == nextCompletion_;
 }
 
 void MainThreadQueue::Abandon(std::uint64_t id) {
@@ -180,10 +194,7 @@ void MainThreadQueue::Shutdown() {
   // Destroyed unlocked: a capture's destructor may post (and be refused).
 }
 
-bool MainThreadQueue::IsShutDown() const {
-  std::lock_guard lock(mutex_);
-  return shutDown_;
-}
+bool MainThreadQueue::IsShutDown() const { return shutDown_.load(std::memory_order_acquire); }
 
 std::size_t MainThreadQueue::PendingCount() const {
   std::lock_guard lock(mutex_);

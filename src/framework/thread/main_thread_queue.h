@@ -18,6 +18,7 @@
 // the drain goes on without it. Otherwise (real-time delivery, the default) results run at the
 // first drain after they were posted, in the order they were posted. Tracked results run
 // before untracked posts.
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -72,6 +73,13 @@ class MainThreadQueue : public std::enable_shared_from_this<MainThreadQueue> {
   /// shutdown, for an empty callback, or for a job not begun or already ended. Thread-safe.
   bool Complete(const Work& work, std::function<void()> callback);
 
+  /// True when what `work`'s result does would land exactly where the result of a job begun
+  /// now would: `work` is the job begun last, in the current frame, completed and not yet
+  /// drained, and (in real-time delivery) no other job has completed since. A caller that
+  /// completes many jobs at once can then add to the result it posted instead of beginning
+  /// another job. Main thread.
+  bool IsLatestWork(const Work& work) const;
+
   /// Runs the callbacks due (see the contract above); returns how many ran. Main thread only;
   /// a drain started from inside a callback does nothing.
   std::size_t Drain();
@@ -124,7 +132,8 @@ class MainThreadQueue : public std::enable_shared_from_this<MainThreadQueue> {
   std::uint64_t nextJob_ = 1;
   std::uint64_t scanFrom_ = 1;  // jobs below it are done or overdue (see WaitForEarlierWork)
   std::uint64_t nextCompletion_ = 1;
-  bool shutDown_ = false;
+  // Written under the lock; read without it by IsShutDown, which drains ask after every callback.
+  std::atomic<bool> shutDown_{false};
   bool draining_ = false;   // main thread only
   bool fixedStep_ = false;  // main thread only
   FrameClock clock_;        // main thread only

@@ -231,6 +231,82 @@ TEST_F(EntityComponentTest, PooledShowsLandInTheNextFrameInRequestOrderLikeLoads
   EXPECT_EQ(&Object(3), instance);
 }
 
+// Pooled shows asked for one after another are delivered together, yet each keeps the place
+// and frame it would have alone: among loads, other priorities, cancellations and shows that a
+// delivered show's hook asks for.
+TEST_F(EntityComponentTest, PooledShowsKeepTheirPlaceAmongLoadsPrioritiesAndHookShows) {
+  for (int id = 1; id <= 5; ++id) Show(id);
+  Step();
+  for (int id = 1; id <= 5; ++id) entity->HideEntity(id);
+  Step();
+  TakeJournal();
+  seen.clear();
+  gOnShow = [&](EntityLogic& logic) {
+    if (logic.Id() != 10) return;
+    entity->HideEntity(11);  // still loading: cancelled, its instance back in the pool
+    Show(16);                // takes that instance; lands in the next frame
+  };
+  Show(10);
+  Show(11);
+  Show(12, kB);  // loads
+  Show(13);
+  entity->ShowEntity<ProbeLogic>(14, kA, "Unit", 5);
+  Show(15);
+  EXPECT_THAT(entity->GetAllLoadingEntityIds(), ElementsAre(10, 11, 12, 13, 14, 15));
+  EXPECT_TRUE(journal.empty());
+  Step();
+  EXPECT_THAT(TakeJournal(),
+              ElementsAre("14 OnShow", "10 OnShow", "12 OnInit", "12 OnShow", "13 OnShow",
+                          "15 OnShow", "14 OnUpdate", "10 OnUpdate", "12 OnUpdate", "13 OnUpdate",
+                          "15 OnUpdate"));
+  EXPECT_FALSE(entity->HasEntity(11));
+  EXPECT_THAT(entity->GetAllLoadingEntityIds(), ElementsAre(16));
+  gOnShow = nullptr;
+  Step();
+  EXPECT_THAT(TakeJournal(), ElementsAre("16 OnShow", "14 OnUpdate", "10 OnUpdate", "12 OnUpdate",
+                                         "13 OnUpdate", "15 OnUpdate", "16 OnUpdate"));
+  EXPECT_THAT(Kinds(), ElementsAre("success 14", "success 10", "success 12", "success 13",
+                                   "success 15", "success 16"));
+  EXPECT_EQ(entity->EntityCount(), 6);
+}
+
+// Enough shows and hides that the order lists drop their stale entries more than once.
+TEST_F(EntityComponentTest, ManyShowsAndHidesKeepShowOrderRequestOrderAndCounts) {
+  ASSERT_TRUE(entity->AddEntityGroup("Crowd", 60.0f, 200, 60.0f, 0));
+  std::vector<int> loading, shown;
+  for (int id = 1; id <= 120; ++id) {
+    Show(id, kB, "Crowd");
+    if (id % 3 == 0) {
+      entity->HideEntity(id);  // cancelled while loading
+    } else {
+      loading.push_back(id);
+    }
+  }
+  EXPECT_EQ(entity->GetAllLoadingEntityIds(), loading);
+  Step();
+  for (int id : loading) {
+    if (id % 2 == 0) {
+      entity->HideEntity(id);
+    } else {
+      shown.push_back(id);
+    }
+  }
+  EXPECT_EQ(entity->EntityCount(), static_cast<int>(shown.size()));
+  std::vector<int> listed;
+  for (EntityLogic* logic : entity->GetAllLoadedEntities()) listed.push_back(logic->Id());
+  EXPECT_EQ(listed, shown);
+  EXPECT_TRUE(entity->GetAllLoadingEntityIds().empty());
+  TakeJournal();
+  Step();
+  std::vector<std::string> updates;
+  for (int id : shown) updates.push_back(std::to_string(id) + " OnUpdate");
+  EXPECT_EQ(TakeJournal(), updates);
+  entity->HideAllLoadedEntities();
+  EXPECT_EQ(entity->EntityCount(), 0);
+  EXPECT_TRUE(entity->GetAllLoadedEntities().empty());
+  EXPECT_EQ(entity->GetEntityGroup("Crowd")->EntityCount(), 0);
+}
+
 TEST_F(EntityComponentTest, InRealTimeAPooledShowLandsAtTheNextDrainNotInTheCall) {
   queue->SetFixedStepDelivery(false);
   Show(1);

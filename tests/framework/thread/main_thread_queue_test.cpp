@@ -180,5 +180,48 @@ TEST(MainThreadQueueTest, RealTimeDeliveryRunsResultsAsPostedAndShutdownEndsTrac
   EXPECT_THROW(unshared.BeginWork("x"), InvalidOperationError);
 }
 
+TEST(MainThreadQueueTest, LatestWorkIsOnlyTheLastBegunCompletedUndrainedJobOfThisFrame) {
+  FixedStepQueue f;
+  EXPECT_FALSE(f.q->IsLatestWork(MainThreadQueue::Work()));
+  const auto earlier = f.q->BeginWork("earlier");
+  const auto last = f.q->BeginWork("last");
+  EXPECT_FALSE(f.q->IsLatestWork(last));  // not completed yet
+  f.q->Complete(last, f.Record("last"));
+  EXPECT_TRUE(f.q->IsLatestWork(last));
+  EXPECT_FALSE(f.q->IsLatestWork(earlier));
+  f.q->Complete(earlier, f.Record("earlier"));
+  EXPECT_TRUE(f.q->IsLatestWork(last));  // fixed-step order is begin order, not completion
+  f.frame = 2;
+  EXPECT_FALSE(f.q->IsLatestWork(last));  // a job begun now would land a frame later
+  const auto next = f.q->BeginWork("next");
+  f.q->Complete(next, f.Record("next"));
+  EXPECT_TRUE(f.q->IsLatestWork(next));
+  auto after = f.q->BeginWork("after");
+  EXPECT_FALSE(f.q->IsLatestWork(next));  // another job began since
+  { const auto gone = std::move(after); }  // abandoned: still begun after it
+  EXPECT_FALSE(f.q->IsLatestWork(next));
+  f.frame = 3;
+  f.q->Drain();
+  EXPECT_EQ(f.ran, (std::vector<std::string>{"earlier", "last", "next"}));
+  const auto drained = f.q->BeginWork("drained");
+  f.q->Complete(drained, f.Record("drained"));
+  f.q->SetFixedStepDelivery(false);
+  EXPECT_TRUE(f.q->IsLatestWork(drained));
+  f.q->Drain();
+  EXPECT_FALSE(f.q->IsLatestWork(drained));
+
+  // Real time: results land in completion order, so a later completion ends it.
+  const auto slow = f.q->BeginWork("slow");
+  const auto quick = f.q->BeginWork("quick");
+  f.q->Complete(quick, f.Record("quick"));
+  EXPECT_TRUE(f.q->IsLatestWork(quick));
+  f.q->Complete(slow, f.Record("slow"));
+  EXPECT_FALSE(f.q->IsLatestWork(quick));
+  const auto open = f.q->BeginWork("open");
+  f.q->Complete(open, f.Record("open"));
+  f.q->Shutdown();
+  EXPECT_FALSE(f.q->IsLatestWork(open));
+}
+
 }  // namespace
 }  // namespace ruvo::framework
