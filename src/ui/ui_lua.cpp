@@ -9,6 +9,7 @@
 #include "ui/dialog_params.h"
 #include "ui/game_data_component.h"
 #include "ui/loading_form.h"
+#include "ui/native_ui_extension_lua.h"
 #include "ui/ui_fade_form.h"
 #include "ui/xml_localization_helper.h"
 
@@ -83,6 +84,7 @@ void BindBuiltinForms(bind::LuaEnv& env) {
                               const std::string& dictionary, bind::LuaValue /*userData*/) {
         return self.ParseData(localization, dictionary);
       });
+  BindNativeUIExtension(env);
 }
 
 }  // namespace Ruvo
