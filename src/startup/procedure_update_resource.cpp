@@ -108,6 +108,7 @@ void ProcedureUpdateResource::OnUpdate(fw::Fsm& owner, float /*elapseSeconds*/,
 void ProcedureUpdateResource::OnLeave(fw::Fsm& /*owner*/, bool /*isShutdown*/) {
   mUpdateLoadingUI = nullptr;  // stays open: the scripts close it
   mNeedRetry = false;
+  downloading_ = false;
   ++attempt_;
   if (subscribed_) {
     if (auto* events = Game::Event()) {
@@ -160,6 +161,7 @@ void ProcedureUpdateResource::OnCheckResourcesComplete(int /*movedCount*/, int /
 
 void ProcedureUpdateResource::StartUpdateResources() {
   Log::Info("Start update resource group 'Empty' ...");
+  downloading_ = true;
   auto* resource = Game::Resource();
   if (resource == nullptr) return;
   try {

@@ -29,6 +29,8 @@ class ProcedureUpdateResource : public ProcedureBase {
   std::int32_t UpdateSuccessCount() const { return mUpdateSuccessCount; }
   /// Bytes to download.
   std::int64_t UpdateTotalZipLength() const { return mUpdateTotalZipLength; }
+  /// True from the start of the download until the procedure is left.
+  bool Downloading() const { return downloading_; }
 
  protected:
   void OnInit(ruvo::framework::Fsm& owner) override;
@@ -77,6 +79,7 @@ class ProcedureUpdateResource : public ProcedureBase {
   ruvo::framework::EventHandler successHandler_;
   ruvo::framework::EventHandler failureHandler_;
   bool subscribed_ = false;
+  bool downloading_ = false;
   std::uint64_t attempt_ = 0;  // answers of an earlier entry are dropped
 };
 
