@@ -16,7 +16,10 @@
 #include "app/host_scene.h"
 #include "engine/application.h"
 #include "engine/engine.h"
+#include "framework/event/event_component.h"
 #include "framework/log/log.h"
+#include "framework/resource/update/resource_update_events.h"
+#include "framework/web/web_request_events.h"
 #include "framework/procedure/procedure_component.h"
 #include "framework/resource/resource_component.h"
 #include "framework/service/base_component.h"
@@ -272,6 +275,52 @@ TEST_F(UpdateChainTest, OnACarrierNetworkNothingIsDownloadedBeforeConsent) {
     ASSERT_TRUE(RunUntilAt<Ruvo::ProcedureLua>());
     EXPECT_EQ(Script("return SET"), "v1");
   }
+}
+
+TEST_F(UpdateChainTest, ResourceEventsMoveTheProgressAndUnknownOnesAreWarnedAbout) {
+  const std::string big(5 * 1024 * 1024 - 100, 'x');
+  Publish(1, Files{{kMain, MainScript("v1")}, {"big.bin", big}});
+  // The consent dialog holds the procedure before any download, so only these events arrive.
+  Start(engine::NetworkReachability::ReachableViaCarrierDataNetwork);
+  ASSERT_TRUE(RunUntilDialog());
+  ASSERT_TRUE(At<Ruvo::ProcedureUpdateResource>());
+  auto* events = Ruvo::Game::Event();
+  const std::string uri = "http://127.0.0.1/x";
+  auto text = [&] { return Ruvo::Game::GameData()->LoadingFormUI()->DescriptionText()->GetText(); };
+  using framework::EventSender;
+  events->FireNow(EventSender(), framework::ResourceUpdateStartEventArgs::Create("X", uri, 0, 4096));
+  events->FireNow(EventSender(), framework::ResourceUpdateChangedEventArgs::Create("X", uri, 2048, 4096));
+  EXPECT_EQ(text().rfind("Updating resources 0/2 (2.00 KB/5.00 MB), ", 0), 0u) << text();
+  log_.Clear();
+  events->FireNow(EventSender(), framework::ResourceUpdateStartEventArgs::Create("X", uri, 0, 4096));
+  EXPECT_TRUE(log_.Has(LogLevel::Warning, "Update resource 'X' is invalid."));
+  EXPECT_EQ(text().rfind("Updating resources 0/2 (0 Bytes/5.00 MB), ", 0), 0u) << text();
+  events->FireNow(EventSender(), framework::ResourceUpdateSuccessEventArgs::Create("X", uri, 4096, 4096));
+  EXPECT_EQ(text().rfind("Updating resources 1/2 (4.00 KB/5.00 MB), ", 0), 0u) << text();
+  // A failure with attempts left takes the resource's bytes out of the progress.
+  events->FireNow(EventSender(), framework::ResourceUpdateFailureEventArgs::Create("X", uri, 1, 3, "reset"));
+  EXPECT_EQ(text().rfind("Updating resources 1/2 (0 Bytes/5.00 MB), ", 0), 0u) << text();
+  log_.Clear();
+  events->FireNow(EventSender(), framework::ResourceUpdateChangedEventArgs::Create("Y", uri, 5, 9));
+  events->FireNow(EventSender(), framework::ResourceUpdateSuccessEventArgs::Create("Y", uri, 9, 9));
+  EXPECT_EQ(log_.Count(LogLevel::Warning), 2u);
+  EXPECT_TRUE(log_.Has(LogLevel::Warning, "Update resource 'Y' is invalid."));
+}
+
+TEST_F(UpdateChainTest, AnswersToOtherRequestsAreIgnored) {
+  Publish(1, Files{{kMain, MainScript("v1")}}, true);
+  Start();
+  ASSERT_TRUE(RunUntilDialog());
+  OpenDialog()->OnCancelButtonClick();  // leaves the forced-update dialog closed; the run quits
+  ASSERT_EQ(OpenDialog(), nullptr);
+  auto* events = Ruvo::Game::Event();
+  events->FireNow(framework::EventSender(),
+                  framework::WebRequestFailureEventArgs::Create(99, "http://x", std::string("other"), 0,
+                                                                "", "refused"));
+  events->FireNow(framework::EventSender(),
+                  framework::WebRequestSuccessEventArgs::Create(98, "http://x", std::any(), 200, "{}"));
+  EXPECT_EQ(OpenDialog(), nullptr);
+  EXPECT_FALSE(log_.Contains("refused"));
 }
 
 TEST_F(UpdateChainTest, ASetWhoseMainScriptFailsIsNotStartedAgain) {

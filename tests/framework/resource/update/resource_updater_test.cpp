@@ -4,6 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -394,6 +403,37 @@ TEST_F(ResourceUpdaterTest, NotEnoughFreeSpaceFailsBeforeAnyFileIsRequested) {
   EXPECT_EQ(Read("a.txt"), "");
 }
 
+TEST_F(ResourceUpdaterTest, AFullDiskFailsTheDownloadAndKeepsTheOldSet) {
+  const VersionListPin pin1 = Publish(server_, "/res", 1, kV1, Key().privateKey);
+  ASSERT_TRUE(UpdateTo(1, pin1));
+  const VersionListPin pin2 = Publish(server_, "/res", 2, kV2, Key().privateKey);
+  ASSERT_EQ(updater_->CheckVersionList(2), CheckVersionListResult::NeedUpdate);
+  ASSERT_TRUE(UpdateList(pin2).ok);
+  ASSERT_EQ(Check().count, 3);
+  // No file of this process may grow past 100000 bytes: the 200000-byte download hits the
+  // limit as it would a full disk (the signal that would end the process is ignored).
+  struct sigaction ignore {};
+  struct sigaction before {};
+  ignore.sa_handler = SIG_IGN;
+  ASSERT_EQ(sigaction(SIGXFSZ, &ignore, &before), 0);
+  rlimit old{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  rlimit small = old;
+  small.rlim_cur = 100000;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const std::optional<bool> result = UpdateAll();
+  setrlimit(RLIMIT_FSIZE, &old);
+  sigaction(SIGXFSZ, &before, nullptr);
+  EXPECT_EQ(result, false);
+  ASSERT_FALSE(failures_.empty());
+  EXPECT_NE(failures_.back().find("disk"), std::string::npos) << failures_.back();
+  for (const auto& [name, body] : kV1) EXPECT_EQ(Read(name), body) << name;
+  // With room again the same version completes.
+  ASSERT_GE(Check().count, 1);
+  ASSERT_EQ(UpdateAll(), true);
+  for (const auto& [name, body] : kV2) EXPECT_EQ(Read(name), body) << name;
+}
+
 TEST_F(ResourceUpdaterTest, AKilledDownloadIsTakenUpAfterARestart) {
   // Files go in list order; the last one hangs.
   server_.Put("/res/b.txt", Big('b', 100000));
@@ -452,6 +492,146 @@ TEST_F(ResourceUpdaterTest, ADamagedStateStartsOnThePackagedResources) {
   MakeUpdater();
   EXPECT_EQ(Read("a.txt"), "alpha zero");
   EXPECT_TRUE(log_.Contains(LogLevel::Warning, "state is damaged"));
+}
+
+// A real static web server from the distribution, serving a folder on a loopback port, as a
+// team's CDN would. Its process is stopped (and waited for) when the server goes.
+class NginxServer {
+ public:
+  explicit NginxServer(const fs::path& dir) : dir_(dir) {
+    port_ = FreePort();
+    fs::create_directories(dir_ / "www");
+    const std::string d = dir_.string();
+    testing::WriteTextFile(dir_ / "nginx.conf",
+                           "daemon off;\nmaster_process off;\nworker_processes 1;\n"
+                           "error_log " + d + "/error.log;\npid " + d + "/nginx.pid;\n"
+                           "events { worker_connections 64; }\n"
+                           "http {\n  log_format ranges '$status $http_range';\n"
+                           "  access_log " + d + "/access.log ranges;\n"
+                           "  client_body_temp_path " + d + "/body;\n  proxy_temp_path " + d + "/proxy;\n"
+                           "  fastcgi_temp_path " + d + "/fastcgi;\n  uwsgi_temp_path " + d + "/uwsgi;\n"
+                           "  scgi_temp_path " + d + "/scgi;\n"
+                           "  server { listen 127.0.0.1:" + std::to_string(port_) + "; root " + d + "/www; }\n}\n");
+    const std::string prefix = d, error = d + "/error.log", conf = d + "/nginx.conf";
+    char* argv[] = {const_cast<char*>("nginx"), const_cast<char*>("-p"), const_cast<char*>(prefix.c_str()),
+                    const_cast<char*>("-e"), const_cast<char*>(error.c_str()), const_cast<char*>("-c"),
+                    const_cast<char*>(conf.c_str()), nullptr};
+    if (posix_spawn(&pid_, kBinary, nullptr, nullptr, argv, environ) != 0) pid_ = -1;
+    // Ready once it accepts a connection; bounded.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (pid_ > 0 && !Accepts() && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+  ~NginxServer() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (waitpid(pid_, nullptr, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+  static bool Available() { return access(kBinary, X_OK) == 0; }
+  bool Running() const { return pid_ > 0 && Accepts(); }
+  std::string Address() const { return "http://127.0.0.1:" + std::to_string(port_); }
+  fs::path Root() const { return dir_ / "www"; }
+  std::string AccessLog() const { return ReadSmallFile(dir_ / "access.log", 1 << 20).value_or(""); }
+
+ private:
+  static constexpr const char* kBinary = "/usr/sbin/nginx";
+  static int FreePort() {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    int port = 0;
+    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+      port = ntohs(address.sin_port);
+    }
+    close(fd);
+    return port;
+  }
+  bool Accepts() const {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<std::uint16_t>(port_));
+    const bool ok = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    close(fd);
+    return ok;
+  }
+
+  fs::path dir_;
+  int port_ = 0;
+  pid_t pid_ = -1;
+};
+
+TEST_F(ResourceUpdaterTest, AgainstNginxTheSetUpdatesAndAPartResumesOnlyWhenItsValidatorMatches) {
+  ASSERT_TRUE(NginxServer::Available()) << "nginx-light is installed by tools/setup.sh";
+  testing::TempFolder folder{"nginx"};
+  NginxServer nginx(folder.Path());
+  ASSERT_TRUE(nginx.Running());
+  auto publish = [&](std::int32_t version, const Files& files) {
+    const std::string list = testing::MakeListFile(version, files, Key().privateKey);
+    const std::string zip = CompressVersionList(list);
+    for (const auto& [name, body] : files) testing::WriteTextFile(nginx.Root() / "res" / name, body);
+    testing::WriteTextFile(nginx.Root() / "res/version_list.z", zip);
+    return PinOf(list, zip);
+  };
+  updater_->SetUpdatePrefixUri(nginx.Address() + "/res");
+  ASSERT_TRUE(UpdateTo(1, publish(1, kV1)));
+  for (const auto& [name, body] : kV1) EXPECT_EQ(Read(name), body) << name;
+
+  // Half of the next version's big file is on disk with the validator nginx gives it, then
+  // half of it with a validator of other bytes.
+  const VersionListPin pin2 = publish(2, kV2);
+  ASSERT_EQ(updater_->CheckVersionList(2), CheckVersionListResult::NeedUpdate);
+  ASSERT_TRUE(UpdateList(pin2).ok);
+  ASSERT_EQ(Check().count, 3);
+  std::error_code ec;
+  const auto mtime = fs::last_write_time(nginx.Root() / "res/Lua/m.dat", ec);
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
+      std::chrono::file_clock::to_sys(mtime).time_since_epoch()).count();
+  char etag[64];
+  std::snprintf(etag, sizeof etag, "\"%llx-%llx\"", static_cast<unsigned long long>(seconds),
+                static_cast<unsigned long long>(200000));
+  fs::path staging;
+  for (const auto& item : fs::directory_iterator(updater_->Root() / "staging")) staging = item.path();
+  ASSERT_TRUE(testing::WriteTextFile(staging / "Lua/m.dat.part", Big('n', 100000)));
+  ASSERT_TRUE(testing::WriteTextFile(staging / "Lua/m.dat.part.validator", etag));
+  ASSERT_EQ(UpdateAll(), true);
+  for (const auto& [name, body] : kV2) EXPECT_EQ(Read(name), body) << name;
+  EXPECT_NE(nginx.AccessLog().find("206 bytes=100000-"), std::string::npos) << nginx.AccessLog();
+
+  Files v3 = kV2;
+  v3["Lua/m.dat"] = Big('o', 200000);
+  const VersionListPin pin3 = publish(3, v3);
+  ASSERT_EQ(updater_->CheckVersionList(3), CheckVersionListResult::NeedUpdate);
+  ASSERT_TRUE(UpdateList(pin3).ok);
+  ASSERT_EQ(Check().count, 1);
+  for (const auto& item : fs::directory_iterator(updater_->Root() / "staging")) staging = item.path();
+  ASSERT_TRUE(testing::WriteTextFile(staging / "Lua/m.dat.part", Big('z', 100000)));
+  ASSERT_TRUE(testing::WriteTextFile(staging / "Lua/m.dat.part.validator", "\"0-0\""));
+  ASSERT_EQ(UpdateAll(), true);
+  EXPECT_EQ(Read("Lua/m.dat"), Big('o', 200000));
+  EXPECT_NE(nginx.AccessLog().find("200 bytes=100000-"), std::string::npos) << nginx.AccessLog();
+
+  // A file the server does not have fails that version and keeps the complete set.
+  Files v4 = v3;
+  v4["e.txt"] = "echo";
+  const VersionListPin pin4 = publish(4, v4);
+  fs::remove(nginx.Root() / "res/e.txt", ec);
+  EXPECT_FALSE(UpdateTo(4, pin4));
+  EXPECT_NE(failures_.back().find("HTTP status 404"), std::string::npos);
+  for (const auto& [name, body] : v3) EXPECT_EQ(Read(name), body) << name;
 }
 
 }  // namespace
