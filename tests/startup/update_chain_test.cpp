@@ -191,6 +191,15 @@ TEST_F(UpdateChainTest, TheNewSetIsDownloadedAndItsMainScriptRuns) {
   EXPECT_NE(loading->DescriptionText()->GetText().find("Updating resources 2/2"), std::string::npos)
       << loading->DescriptionText()->GetText();
 
+  // Scripts build and read the reply record as the host does.
+  EXPECT_EQ(Script(R"(
+    local d = Ruvo.VersionData()
+    assert(d.ForceGameUpdate == false and d.InternalResourceVersion == 0 and d.GameUpdateUrl == '')
+    d.InternalResourceVersion = 7
+    d.AndroidAppUrl = 'https://store'
+    return d.AndroidAppUrl .. ' ' .. d.InternalResourceVersion)"),
+            "https://store 7");
+
   // The next start finds everything current: no file is fetched again.
   Start();
   ASSERT_TRUE(RunUntilAt<Ruvo::ProcedureLua>());
@@ -209,6 +218,8 @@ TEST_F(UpdateChainTest, EveryFailureOffersARetryThatStartsOverFromTheVersionChec
   const Files v1 = {{kMain, MainScript("v1")}};
   const Case cases[] = {
       {"reply 500", [&] { server_.SetPostReply("/version/Demo", "oops", 500); }, "Network error", false},
+      {"reply 404", [&] { server_.SetPostReply("/version/Demo", "", 404); }, "Network error", false},
+      {"reply oversized", [&] { server_.SetPostReply("/version/Demo", std::string(9 << 20, ' ')); }, "Network error", false},
       {"reply no JSON", [&] { server_.SetPostReply("/version/Demo", "<html>down</html>"); }, "Network error", true},
       {"reply wrong type", [&] { server_.SetPostReply("/version/Demo", "{\"InternalResourceVersion\": \"1\"}"); }, "Network error", true},
       {"list 404", [&] { server_.SetFault(Prefix(1) + "/version_list.z", ServeFault::NotFound); }, "Network error", false},
@@ -253,7 +264,8 @@ TEST_F(UpdateChainTest, AForcedUpdateStopsTheStartWithTheStoreDialog) {
 }
 
 TEST_F(UpdateChainTest, OnACarrierNetworkNothingIsDownloadedBeforeConsent) {
-  const std::string big(5 * 1024 * 1024 - 100, 'x');
+  // Five megabytes in all.
+  const std::string big(5 * 1024 * 1024 - MainScript("v1").size(), 'x');
   Publish(1, Files{{kMain, MainScript("v1")}, {"big.bin", big}});
   for (const bool agree : {false, true}) {
     SCOPED_TRACE(agree);
@@ -261,9 +273,8 @@ TEST_F(UpdateChainTest, OnACarrierNetworkNothingIsDownloadedBeforeConsent) {
     ASSERT_TRUE(RunUntilDialog());
     Ruvo::DialogForm* dialog = OpenDialog();
     EXPECT_EQ(dialog->TitleText()->GetText(), "Download update");
-    const std::string kb = std::to_string((big.size() + MainScript("v1").size()) / 1024);
     EXPECT_EQ(dialog->MessageText()->GetText(),
-              "The update needs " + kb + " KB over the mobile network. Download now?");
+              "The update needs 5120 KB over the mobile network. Download now?");
     EXPECT_EQ(server_.Requests(Prefix(1) + "/big.bin"), 0);
     if (!agree) {
       dialog->OnCancelButtonClick();
