@@ -12,6 +12,7 @@ packages=(
   libssl-dev nlohmann-json3-dev libpugixml-dev libpcre2-dev
   libcurl4-openssl-dev libasio-dev libspdlog-dev libfmt-dev libcli11-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev libsystemd-dev dbus-daemon
+  nginx-light
 )
 
 missing=()

@@ -9,6 +9,7 @@
 #include "framework/log/log.h"
 #include "framework/procedure/procedure_component.h"
 #include "startup/procedure_lua.h"
+#include "startup/procedure_update_resource.h"
 #include "ui/game_data_component.h"
 
 namespace ruvo::app {
@@ -34,6 +35,25 @@ void ChainMonitor::Observe(std::int64_t frame) {
     }
   }
   auto* data = Ruvo::Game::GameData();
+  auto* dialog = data ? data->DialogUI() : nullptr;
+  const bool dialogShown = dialog != nullptr && dialog->GetGameObject().ActiveInHierarchy();
+  if (dialogShown != dialogShown_) {
+    dialogShown_ = dialogShown;
+    if (dialogShown) {
+      Log::Info("dialog: \"{0}\": \"{1}\"",
+                dialog->TitleText() ? dialog->TitleText()->GetText() : std::string(),
+                dialog->MessageText() ? dialog->MessageText()->GetText() : std::string());
+    }
+  }
+  auto* procedures = Ruvo::Game::Procedure();
+  auto* update = procedures != nullptr ? dynamic_cast<const Ruvo::ProcedureUpdateResource*>(
+                                             procedures->CurrentProcedure())
+                                       : nullptr;
+  const bool downloading = update != nullptr && update->Downloading();
+  if (!downloading && downloading_) bar_.Finish();
+  // The frame the download starts in still shows the check's last text; the bar begins after.
+  const bool started = downloading && !downloading_;
+  downloading_ = downloading;
   auto* loading = data ? data->LoadingFormUI() : nullptr;
   const bool shown = loading != nullptr && loading->GetGameObject().ActiveInHierarchy();
   if (shown != loadingShown_) {
@@ -47,6 +67,10 @@ void ChainMonitor::Observe(std::int64_t frame) {
   if (progress != progress_ || description != description_) {
     progress_ = progress;
     description_ = std::move(description);
+    if (downloading) {
+      if (!started) bar_.Show(progress_, description_);
+      return;
+    }
     Log::Info("loading form: {0}% \"{1}\"", static_cast<int>(std::lround(progress_ * 100.0f)),
               description_);
   }

@@ -8,6 +8,7 @@
 #include "engine/scene.h"
 #include "entity/effect_component.h"
 #include "framework/service/base_component.h"
+#include "framework/download/download_component.h"
 #include "framework/entity/entity_component.h"
 #include "framework/event/event_component.h"
 #include "framework/localization/localization_component.h"
@@ -82,6 +83,7 @@ void BuildHostScene(engine::Engine& engine, const HostOptions& options) {
   framework.AddComponent<framework::EventComponent>();
   framework.AddComponent<framework::NetworkComponent>();
   framework.AddComponent<framework::WebRequestComponent>();
+  framework.AddComponent<framework::DownloadComponent>();
   framework.AddComponent<framework::LocalizationComponent>();
   auto* resource = framework.AddComponent<framework::ResourceComponent>();
   resource->SetResourceMode(options.resourceMode);

@@ -1,6 +1,9 @@
-// The ruvo executable: plays a game headless, runs a Lua file in the host, packs scripts.
+// The ruvo executable: plays a game headless, runs a Lua file in the host, packs scripts and
+// update sets, serves an update set for development.
 #include <CLI/CLI.hpp>
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <exception>
 #include <iostream>
@@ -10,7 +13,9 @@
 #include "app/option_checks.h"
 #include "app/pack_command.h"
 #include "app/run_command.h"
+#include "app/serve_command.h"
 #include "app/script_command.h"
+#include "common/errors.h"
 #include "framework/log/log.h"
 
 namespace {
@@ -66,6 +71,29 @@ int main(int argc, char** argv) {
       ->required();
   packCmd->add_option("OUTPUT", pack.output, "Packaged folder")->required();
   packCmd->add_flag("--plain", pack.plain, "Copy the scripts unciphered");
+  std::int32_t updateVersion = 0;
+  auto* updateOption = packCmd->add_option(
+      "--update", updateVersion,
+      "Also make OUTPUT an update set of this internal resource version (signed version list)");
+  updateOption->check(CLI::NonNegativeNumber);
+  packCmd->add_option("--key", pack.keyFile, "Private signing key file of the update set")
+      ->needs(updateOption)
+      ->check(CLI::ExistingFile);
+
+  app::ServeOptions serve;
+  auto* serveCmd = cli.add_subcommand(
+      "serve", "Serve a packed update set and its version reply on 127.0.0.1 (development)");
+  serveCmd->add_option("SET_DIR", serve.updateSet, "Update set written by pack --update")
+      ->required()
+      ->check(CLI::ExistingDirectory);
+  serveCmd->add_option("--port", serve.port, "Port (0: any free one)")
+      ->check(CLI::Range(0, 65535))
+      ->capture_default_str();
+  serveCmd->add_option("--game-version", serve.latestGameVersion, "LatestGameVersion of the reply");
+  serveCmd->add_flag("--force-update", serve.forceGameUpdate, "Answer with a forced update");
+  int serveSeconds = 0;
+  auto* forOption = serveCmd->add_option("--for", serveSeconds, "Stop after this many seconds")
+                        ->check(CLI::PositiveNumber);
 
   CLI11_PARSE(cli, argc, argv);
 
@@ -88,8 +116,31 @@ int main(int argc, char** argv) {
       return app::RunScriptFile(script);
     }
     if (*packCmd) {
+      if (*updateOption) {
+        pack.updateVersion = updateVersion;
+        if (pack.keyFile.empty()) throw ArgumentError("pack: --update needs --key");
+      }
       const int count = app::PackScripts(pack);
       std::cout << "packed " << count << " scripts into " << pack.output.string() << "\n";
+      if (pack.updateVersion) {
+        const app::UpdateSetReply reply = app::PackUpdateSet(pack);
+        std::cout << "update set of " << reply.resources << " resources; the version service "
+                  << "answers:\n"
+                  << "  InternalResourceVersion " << reply.internalResourceVersion << "\n"
+                  << "  VersionListLength " << reply.pin.length << "\n"
+                  << "  VersionListHashCode " << reply.pin.hashCode << "\n"
+                  << "  VersionListZipLength " << reply.pin.zipLength << "\n"
+                  << "  VersionListZipHashCode " << reply.pin.zipHashCode << "\n";
+      }
+      return 0;
+    }
+    if (*serveCmd) {
+      if (*forOption) serve.duration = std::chrono::seconds(serveSeconds);
+      static std::atomic<bool> never{false};
+      app::ServeUpdateSet(serve, never, [](int port) {
+        std::cout << "serving on http://127.0.0.1:" << port << " (version service at /version/)"
+                  << std::endl;
+      });
       return 0;
     }
   } catch (const std::exception& e) {

@@ -9,7 +9,11 @@
 #include <system_error>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "common/errors.h"
+#include "framework/resource/update/update_files.h"
+#include "framework/resource/update/update_signature.h"
 #include "script/crypt.h"
 
 namespace ruvo::app {
@@ -169,6 +173,77 @@ int PackScripts(const PackOptions& options) {
     throw ArgumentError("pack: source folder not found: " + options.source.string());
   }
   return Packer(options).Run();
+}
+
+std::string ReadUpdateKeyFile(const fs::path& path) {
+  std::ifstream in(path);
+  if (!in) throw IOError("pack: cannot read the key file " + Quoted(path));
+  std::string line;
+  while (std::getline(in, line)) {
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+    if (line.empty() || line.front() == '#') continue;
+    // Derives the public key, so a malformed key fails here and not halfway through.
+    framework::UpdatePublicKeyOf(line);
+    return line;
+  }
+  throw ArgumentError("pack: the key file " + Quoted(path) + " holds no key");
+}
+
+UpdateSetReply PackUpdateSet(const PackOptions& options) {
+  if (!options.updateVersion || *options.updateVersion < 0) {
+    throw ArgumentError("pack: an update set needs a resource version of 0 or more");
+  }
+  const std::string key = ReadUpdateKeyFile(options.keyFile);
+  const framework::VersionListLimits limits;
+  framework::VersionList list;
+  list.internalResourceVersion = *options.updateVersion;
+  std::error_code ec;
+  fs::recursive_directory_iterator it(options.output, ec);
+  if (ec) throw IOError("pack: cannot list " + Quoted(options.output) + ": " + Reason(ec));
+  for (const fs::recursive_directory_iterator end; it != end; it.increment(ec)) {
+    if (ec) break;
+    const fs::path& path = it->path();
+    const std::string name = path.lexically_relative(options.output).generic_string();
+    if (name == kVersionListFile || name == kVersionReplyFile) continue;
+    std::error_code entryEc;
+    if (it->is_symlink(entryEc)) throw ArgumentError("pack: " + Quoted(path) + " is a link");
+    if (it->is_directory(entryEc)) continue;
+    if (!it->is_regular_file(entryEc)) {
+      throw ArgumentError("pack: " + Quoted(path) + " is not a regular file");
+    }
+    if (const std::string why = framework::CheckUpdateName(name); !why.empty()) {
+      throw ArgumentError("pack: " + Quoted(path) + " can not be a resource: " + why);
+    }
+    const auto size = static_cast<std::int64_t>(it->file_size(entryEc));
+    if (entryEc || size > limits.maxResourceBytes) {
+      throw ArgumentError("pack: " + Quoted(path) + " is larger than " +
+                          std::to_string(limits.maxResourceBytes) + " bytes");
+    }
+    const auto sha = framework::Sha256OfFile(path);
+    if (!sha) throw IOError("pack: cannot read " + Quoted(path));
+    list.resources.push_back({name, size, *sha});
+  }
+  if (ec) throw IOError("pack: cannot list " + Quoted(options.output) + ": " + Reason(ec));
+  // The same files give the same list, whatever order the folder lists them in.
+  std::sort(list.resources.begin(), list.resources.end(),
+            [](const auto& a, const auto& b) { return a.name < b.name; });
+  const std::string file = framework::WriteVersionList(list, key);
+  // Checked as a device would, so a set that no device accepts is never published.
+  framework::ParseVersionList(file, framework::UpdatePublicKeyOf(key), limits);
+  const std::string zip = framework::CompressVersionList(file);
+  UpdateSetReply reply;
+  reply.internalResourceVersion = list.internalResourceVersion;
+  reply.pin = framework::PinOf(file, zip);
+  reply.resources = static_cast<int>(list.resources.size());
+  framework::WriteFileAtomically(options.output / kVersionListFile, zip);
+  const nlohmann::ordered_json json = {
+      {"InternalResourceVersion", reply.internalResourceVersion},
+      {"VersionListLength", reply.pin.length},
+      {"VersionListHashCode", reply.pin.hashCode},
+      {"VersionListZipLength", reply.pin.zipLength},
+      {"VersionListZipHashCode", reply.pin.zipHashCode}};
+  framework::WriteFileAtomically(options.output / kVersionReplyFile, json.dump(2) + "\n");
+  return reply;
 }
 
 }  // namespace ruvo::app

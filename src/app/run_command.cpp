@@ -1,5 +1,7 @@
 #include "app/run_command.h"
 
+#include <unistd.h>
+
 #include <exception>
 #include <filesystem>
 
@@ -56,7 +58,7 @@ void Play(engine::Engine& engine, const RunOptions& options, FrameRunner& runner
                        "logs" / "ruvo.log";
   Log::OpenFile(logFile.string());
 
-  ChainMonitor monitor;
+  ChainMonitor monitor(::isatty(STDERR_FILENO) != 0);
   // The first frame starts the entry component, which fills the registry; then the procedure
   // chain starts from the launch procedure, as the game's own start does.
   if (runner.Step(engine)) {

@@ -6,6 +6,7 @@
 #include "framework/service/shutdown_type.h"
 #include "framework/service/service_list.h"
 #include "framework/setting/setting_component.h"
+#include "framework/download/download_component.h"
 #include "framework/entity/entity_component.h"
 #include "framework/event/event_component.h"
 #include "framework/localization/localization_component.h"
@@ -38,6 +39,7 @@ void Game::FillRegistry() {
   // The framework services in the fixed order, then the host's; services that this build does
   // not have yet stay null.
   Lookup(s_Base);
+  Lookup(s_Download);
   Lookup(s_Entity);
   Lookup(s_Event);
   Lookup(s_Localization);

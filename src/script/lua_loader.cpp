@@ -50,7 +50,13 @@ std::string LuaLoader::GetScriptPath(const std::string& relativePath) {
 std::optional<Bytes> LuaLoader::LoadScript(const std::string& relativePath) {
   const std::string path = GetScriptPath(relativePath);
   Bytes bytes;
-  if (IsPersistentExist(path)) {
+  // A resource update's current set comes before both folders.
+  const auto* resource = Game::Resource();
+  const fs::path updated =
+      resource != nullptr && !EditorResourceMode() ? resource->CurrentUpdateSetPath() : fs::path();
+  if (!updated.empty() && IsFile(updated / path)) {
+    bytes = ReadAllBytes((updated / path).string());
+  } else if (IsPersistentExist(path)) {
     bytes = LoadPersistent(path);
   } else if (IsStreamingExists(path)) {
     bytes = LoadStreamAsset(path);

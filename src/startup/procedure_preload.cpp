@@ -3,6 +3,7 @@
 #include "game/game.h"
 #include "framework/procedure/fsm.h"
 #include "framework/log/log.h"
+#include "framework/resource/resource_component.h"
 #include "script/lua_component.h"
 #include "startup/procedure_lua.h"
 
@@ -14,7 +15,13 @@ void ProcedurePreload::OnEnter(ruvo::framework::Fsm& /*owner*/) {
     ruvo::framework::Log::Error("Script service is missing, the scripts are not started.");
     return;
   }
-  lua->Initialize();
+  // A freshly updated resource set counts as good only once its main script has started.
+  auto* resource = Game::Resource();
+  const bool updatable =
+      resource != nullptr && resource->GetResourceMode() == ruvo::framework::ResourceMode::Updatable;
+  if (updatable) resource->Updater().BeginScriptStart();
+  const ScriptRunStatus status = lua->Initialize();
+  if (updatable) resource->Updater().EndScriptStart(status == ScriptRunStatus::Ran);
 }
 
 void ProcedurePreload::OnUpdate(ruvo::framework::Fsm& owner, float /*elapseSeconds*/,

@@ -5,6 +5,7 @@
 #include "framework/procedure/fsm.h"
 #include "framework/log/log.h"
 #include "framework/resource/resource_component.h"
+#include "startup/procedure_check_version.h"
 #include "startup/procedure_preload.h"
 #include "startup/startup_services.h"
 
@@ -31,12 +32,14 @@ void ProcedureSplash::OnUpdate(ruvo::framework::Fsm& owner, float /*elapseSecond
     return;
   }
   const ResourceMode mode = resource->GetResourceMode();
+  if (mode == ResourceMode::Updatable) {
+    ChangeState<ProcedureCheckVersion>(owner);
+    return;
+  }
   if (mode != ResourceMode::Package) {
-    // The version check and the resource update of the updatable path are not built yet.
     refused_ = true;
-    RefuseAndQuit(Log::Format(
-        "Resource mode '{0}' is not supported: updatable resource mode is not supported yet.",
-        ruvo::framework::ResourceModeName(mode)));
+    RefuseAndQuit(Log::Format("Resource mode '{0}' is not supported.",
+                              ruvo::framework::ResourceModeName(mode)));
     return;
   }
   if (resource->ResourcesInitialized()) {

@@ -1,8 +1,8 @@
 #pragma once
 // Chooses the start-up path by the resource mode: editor resource mode goes straight to
 // ProcedurePreload; package mode initialises the packaged resources and moves on to
-// ProcedurePreload when that completes; any other mode needs the version check. The updatable
-// modes are not supported yet: they are refused with an error and the application quits.
+// ProcedurePreload when that completes; the updatable mode goes to the version check (which
+// leads on to the resource update). Any other mode is refused with an error and a quit.
 #include "common/trackable.h"
 #include "startup/host_procedure_base.h"
 

@@ -9,6 +9,7 @@
 #include "startup/procedure_preload.h"
 #include "startup/procedure_splash.h"
 #include "startup/procedure_update_resource.h"
+#include "startup/version_data_lua.h"
 
 namespace Ruvo {
 namespace bind = ruvo::bind;
@@ -30,6 +31,7 @@ void BindProcedures(bind::LuaEnv& env) {
       .Method("ChangeLuaState", [](ProcedureLua& self, ProcedureOwner& procedureOwner) {
         self.ChangeLuaState(procedureOwner.Fsm());
       });
+  BindVersionData(env);
 }
 
 }  // namespace Ruvo

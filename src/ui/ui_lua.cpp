@@ -9,6 +9,7 @@
 #include "ui/dialog_params.h"
 #include "ui/game_data_component.h"
 #include "ui/loading_form.h"
+#include "ui/native_ui_extension_lua.h"
 #include "ui/ui_fade_form.h"
 #include "ui/widgets/widgets_lua.h"
 #include "ui/ui_forms_lua.h"
@@ -88,6 +89,7 @@ void BindBuiltinForms(bind::LuaEnv& env) {
 
   ruvo::ui::BindWidgets(env);
   BindUIForms(env);
+  BindNativeUIExtension(env);
 }
 
 }  // namespace Ruvo

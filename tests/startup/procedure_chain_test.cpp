@@ -138,36 +138,30 @@ TEST_F(ProcedureChainTest, WithoutClientEnterTheProcedureStillCountsAsEntered) {
   EXPECT_TRUE(Run("return entered").As<bool>());
 }
 
-TEST_F(ProcedureChainTest, TheUpdatableModeIsRefusedOnceAndTheApplicationQuits) {
-  // The resource manager takes no updatable mode yet; a mode that is not package is the case.
+TEST_F(ProcedureChainTest, AModeWithoutAPathIsRefusedOnceAndTheApplicationQuits) {
   Build({.mode = ResourceMode::Unspecified});
   AddScript("ruvo_lua/main", kRecordingMain);
   StartChain();
   Frames(5);
   EXPECT_EQ(Current(), Name<Ruvo::ProcedureSplash>());
   EXPECT_EQ(log_.Count(LogLevel::Error), 1u);
-  EXPECT_TRUE(log_.Contains(LogLevel::Error, "updatable resource mode is not supported yet"));
+  EXPECT_TRUE(log_.Has(LogLevel::Error, "Resource mode 'Unspecified' is not supported."));
   EXPECT_EQ(Ruvo::Game::Base()->RequestedShutdown(), ShutdownType::Quit);
   EXPECT_TRUE(engine_->QuitRequested());
   EXPECT_TRUE(Run("return calls == nil").As<bool>());  // no script ran
 }
 
-TEST_F(ProcedureChainTest, TheUpdatablePathProceduresRefuseToRun) {
-  Build({.editorResourceMode = true});
+TEST_F(ProcedureChainTest, TheUpdatablePathWithoutItsServicesWarnsAndWaitsForNothing) {
+  // This scene has neither the web request service nor the built-in forms.
+  Build({.mode = ResourceMode::Updatable});
   StartChain();
-  for (bool check : {true, false}) {
-    log_.Clear();
-    if (check) {
-      Ruvo::Game::Procedure()->ChangeProcedure<Ruvo::ProcedureCheckVersion>();
-    } else {
-      Ruvo::Game::Procedure()->ChangeProcedure<Ruvo::ProcedureUpdateResource>();
-    }
-    Frames(2);
-    EXPECT_TRUE(log_.Contains(LogLevel::Error, "updatable resource mode is not supported yet"));
-    EXPECT_EQ(Current(), check ? Name<Ruvo::ProcedureCheckVersion>()
-                               : Name<Ruvo::ProcedureUpdateResource>());
-  }
-  EXPECT_EQ(Ruvo::Game::Base()->RequestedShutdown(), ShutdownType::Quit);
+  ASSERT_TRUE(RunUntil<Ruvo::ProcedureCheckVersion>());
+  Frames(5);
+  EXPECT_EQ(Current(), Name<Ruvo::ProcedureCheckVersion>());
+  EXPECT_TRUE(log_.Has(LogLevel::Warning,
+                       "Check version failure, error message 'there is no web request or event "
+                       "service'."));
+  EXPECT_EQ(log_.Count(LogLevel::Error), 0u);
 }
 
 TEST_F(ProcedureChainTest, ScriptsConstructProceduresAndSeeOnlyChangeLuaState) {

@@ -87,6 +87,7 @@ AssetLocator::AssetLocator(fs::path readWritePath, fs::path readOnlyPath,
 AssetLocation AssetLocator::Find(std::string_view name) const {
   if (!CheckAssetName(name).empty()) return AssetLocation::None;
   // An empty root would make the name relative to the working folder.
+  if (!updateSet_.empty() && IsRegularFile(updateSet_ / name)) return AssetLocation::UpdateSet;
   if (!readWrite_.empty() && IsRegularFile(readWrite_ / name)) return AssetLocation::ReadWrite;
   if (readOnly_.empty()) return AssetLocation::None;
   if (index_) return index_->Contains(name) ? AssetLocation::ReadOnly : AssetLocation::None;
@@ -95,6 +96,8 @@ AssetLocation AssetLocator::Find(std::string_view name) const {
 
 std::optional<fs::path> AssetLocator::Locate(std::string_view name) const {
   switch (Find(name)) {
+    case AssetLocation::UpdateSet:
+      return updateSet_ / name;
     case AssetLocation::ReadWrite:
       return readWrite_ / name;
     case AssetLocation::ReadOnly:

@@ -46,7 +46,7 @@ class AssetIndex {
 };
 
 /// Which folder an asset was found in.
-enum class AssetLocation { None, ReadWrite, ReadOnly };
+enum class AssetLocation { None, ReadWrite, ReadOnly, UpdateSet };
 
 /// Outcome of a synchronous read: the status, a message on failure, the bytes on success.
 struct AssetReadResult {
@@ -66,6 +66,9 @@ class AssetLocator {
   AssetLocator(std::filesystem::path readWritePath, std::filesystem::path readOnlyPath,
                std::shared_ptr<const AssetIndex> readOnlyIndex = nullptr);
 
+  /// Looks in the current resource update set `path` before both folders (empty: none).
+  void SetUpdateSetPath(std::filesystem::path path) { updateSet_ = std::move(path); }
+
   /// Which folder holds `name`; None for a refused name or a missing asset.
   AssetLocation Find(std::string_view name) const;
   /// The file `name` maps to; empty for a refused name or a missing asset.
@@ -77,6 +80,7 @@ class AssetLocator {
                        const std::atomic<bool>* cancel = nullptr) const;
 
  private:
+  std::filesystem::path updateSet_;
   std::filesystem::path readWrite_;
   std::filesystem::path readOnly_;
   std::shared_ptr<const AssetIndex> index_;

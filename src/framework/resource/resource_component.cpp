@@ -6,6 +6,7 @@
 
 #include "common/errors.h"
 #include "engine/engine.h"
+#include "framework/download/download_component.h"
 #include "framework/log/log.h"
 #include "framework/resource/sprite_asset.h"
 #include "framework/service/base_component.h"
@@ -71,8 +72,8 @@ void ResourceComponent::SetResourceMode(ResourceMode mode) {
   switch (mode) {
     case ResourceMode::Unspecified:
     case ResourceMode::Package:
-      break;
     case ResourceMode::Updatable:
+      break;
     case ResourceMode::UpdatableWhilePlaying:
       throw NotSupportedError("Resource mode '" + std::string(ResourceModeName(mode)) +
                               "' is not supported yet.");
@@ -101,7 +102,21 @@ std::string ResourceComponent::ReadWritePath() const {
 }
 
 bool ResourceComponent::ResourcesReady() const {
-  return EditorResourceMode() || initState_ == InitState::Done;
+  return EditorResourceMode() || mode_ == ResourceMode::Updatable || initState_ == InitState::Done;
+}
+
+ResourceUpdater& ResourceComponent::Updater() {
+  if (!alive_) throw InvalidOperationError("The resource manager is destroyed.");
+  if (!updater_) {
+    auto* download = ServiceList::Get<DownloadComponent>();
+    updater_ = std::make_unique<ResourceUpdater>(ReadWritePath(), ReadOnlyPath(), RequireQueue(),
+                                                 download != nullptr ? download->Meter() : nullptr);
+  }
+  return *updater_;
+}
+
+std::filesystem::path ResourceComponent::CurrentUpdateSetPath() const {
+  return updater_ ? updater_->CurrentSetPath() : std::filesystem::path();
 }
 
 void ResourceComponent::SetMaxAssetBytes(std::size_t bytes) {
@@ -117,7 +132,9 @@ const std::shared_ptr<MainThreadQueue>& ResourceComponent::RequireQueue() {
 AssetLocator ResourceComponent::MakeLocator() const {
   // Once indexed, the packaged folder is known from the index; editor mode asks the disk.
   const bool useIndex = !EditorResourceMode() && initState_ == InitState::Done;
-  return AssetLocator(ReadWritePath(), ReadOnlyPath(), useIndex ? index_ : nullptr);
+  AssetLocator locator(ReadWritePath(), ReadOnlyPath(), useIndex ? index_ : nullptr);
+  if (mode_ == ResourceMode::Updatable) locator.SetUpdateSetPath(CurrentUpdateSetPath());
+  return locator;
 }
 
 void ResourceComponent::InitResources(InitResourcesCompleteCallback callback) {
@@ -293,6 +310,7 @@ AssetReadResult ResourceComponent::LoadAssetNow(std::string_view name) const {
 void ResourceComponent::OnServiceDestroy() {
   alive_ = false;
   worker_->Stop();
+  updater_.reset();  // stops its transfers; none of its callbacks runs afterwards
   pending_.clear();
   initCallback_ = nullptr;
   loaded_.clear();

@@ -9,7 +9,10 @@
 //     straight from the folders;
 //   - package mode: once InitResources has indexed the packaged folder and its completion has
 //     run; before that loads fail with NotReady;
-//   - no mode set: never (NotReady). The updatable modes are refused for now.
+//   - updatable mode: always, from the folders, the current resource update set first (see
+//     update/resource_updater.h); the start-up chain brings that set up to date before the
+//     scripts run. The updatable-while-playing mode is refused;
+//   - no mode set: never (NotReady).
 // LoadAssetNow reads synchronously in every mode, for small start-up assets. Sprites and sprite
 // atlases are decoded as they load (sprite_asset.h); one that does not decode fails as an
 // AssetError.
@@ -36,6 +39,7 @@
 #include "framework/resource/load_asset_callbacks.h"
 #include "framework/thread/main_thread_queue.h"
 #include "framework/resource/resource_mode.h"
+#include "framework/resource/update/resource_updater.h"
 #include "framework/service/service_component.h"
 
 namespace ruvo::framework {
@@ -64,8 +68,8 @@ class ResourceComponent : public ServiceComponent {
 
   /// The resource mode; Unspecified until the application sets one.
   ResourceMode GetResourceMode() const { return mode_; }
-  /// Sets the resource mode before start. The updatable modes are a NotSupportedError naming
-  /// the mode; a change once InitResources was called is an InvalidOperationError; a value
+  /// Sets the resource mode before start. The updatable-while-playing mode is a
+  /// NotSupportedError naming the mode; a change once InitResources was called is an InvalidOperationError; a value
   /// outside the enum an ArgumentOutOfRangeError.
   void SetResourceMode(ResourceMode mode);
 
@@ -136,6 +140,13 @@ class ResourceComponent : public ServiceComponent {
   /// benchmarks).
   void SetReadDelay(std::chrono::milliseconds delay) { worker_->SetJobDelay(delay); }
 
+  /// The resource update of the updatable mode, made on first use over the persistent and
+  /// packaged folders (which must be set by then); an InvalidOperationError without a
+  /// main-thread queue.
+  ResourceUpdater& Updater();
+  /// The folder of the current resource update set; empty when there is none (or no updater).
+  std::filesystem::path CurrentUpdateSetPath() const;
+
   /// Uses `queue` to deliver results instead of the main-thread queue service's; set it before
   /// the first load.
   void SetMainThreadQueue(std::shared_ptr<MainThreadQueue> queue) { queue_ = std::move(queue); }
@@ -189,6 +200,7 @@ class ResourceComponent : public ServiceComponent {
   std::unordered_map<std::uint64_t, PendingLoad> pending_;
   std::unordered_map<std::string, CacheEntry> loaded_;
   std::unique_ptr<AssetWorker> worker_;
+  std::unique_ptr<ResourceUpdater> updater_;
 };
 
 }  // namespace ruvo::framework

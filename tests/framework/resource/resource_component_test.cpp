@@ -103,9 +103,9 @@ class ResourceComponentTest : public ::testing::Test {
   }
 };
 
-TEST_F(ResourceComponentTest, UpdatableModesAndMisplacedInitAreRefused) {
+TEST_F(ResourceComponentTest, UpdatingWhilePlayingAndMisplacedInitAreRefused) {
   EXPECT_EQ(ServiceList::Get<ResourceComponent>(), resource);
-  for (ResourceMode mode : {ResourceMode::Updatable, ResourceMode::UpdatableWhilePlaying}) {
+  for (ResourceMode mode : {ResourceMode::UpdatableWhilePlaying}) {
     try {
       resource->SetResourceMode(mode);
       ADD_FAILURE() << "accepted " << ResourceModeName(mode);
@@ -124,6 +124,25 @@ TEST_F(ResourceComponentTest, UpdatableModesAndMisplacedInitAreRefused) {
   EXPECT_THROW(resource->InitResources([] {}), InvalidOperationError);
   EXPECT_THROW(resource->SetResourceMode(ResourceMode::Unspecified), InvalidOperationError);
   EXPECT_EQ(resource->GetResourceMode(), ResourceMode::Package);
+}
+
+TEST_F(ResourceComponentTest, UpdatableModeReadsTheCurrentUpdateSetFirst) {
+  WriteFile(ro / "a.txt", "packaged");
+  WriteFile(ro / "b.txt", "packaged b");
+  WriteFile(rw / "a.txt", "persistent");
+  WriteFile(rw / "ResourceUpdate/sets/v3-0123456789abcdef/a.txt", "updated");
+  WriteFile(rw / "ResourceUpdate/state.json", R"({"Current": "v3-0123456789abcdef"})");
+  resource->SetResourceMode(ResourceMode::Updatable);
+  EXPECT_TRUE(resource->ResourcesReady());
+  EXPECT_EQ(resource->CurrentUpdateSetPath(), fs::path());  // no updater made yet
+  resource->Updater();
+  EXPECT_EQ(resource->CurrentUpdateSetPath(), rw / "ResourceUpdate/sets/v3-0123456789abcdef");
+  Load("a.txt");
+  Load("b.txt");
+  ASSERT_TRUE(StepUntilOutcomes(2));
+  ASSERT_NE(outcomes[0].asset, nullptr);
+  EXPECT_EQ(outcomes[0].asset->bytes, "updated");
+  EXPECT_EQ(outcomes[1].asset->bytes, "packaged b");
 }
 
 TEST_F(ResourceComponentTest, EditorResourceModeFollowsTheBaseServiceUnlessTold) {
