@@ -10,6 +10,7 @@
 #include "ui/game_data_component.h"
 #include "ui/loading_form.h"
 #include "ui/ui_fade_form.h"
+#include "ui/ui_item_lua.h"
 #include "ui/xml_localization_helper.h"
 
 namespace Ruvo {
@@ -18,6 +19,7 @@ namespace bind = ruvo::bind;
 void BindBuiltinForms(bind::LuaEnv& env) {
   RegisterBuiltinFormTypes();
   bind::BindEngineComponents(env);  // the cameras GameDataComponent hands out
+  ruvo::ui::BindUIItems(env);
 
   bind::Class<DialogParams>(env, "Ruvo.DialogParams")
       .Constructor<>()
