@@ -1,10 +1,11 @@
 #pragma once
 // The scripts' utility library: static helpers for text, numbers, time, hashing, bits,
 // conversions, randomness and system facts, and helpers that search the scene tree, place
-// objects and UI rectangles from plain numbers, lay out points and test the pointer and rays. Everything runs on the main thread except the name
-// lookup of GetIpAddress, which runs on the name lookup service's threads and reports back
-// through the main-thread queue. Text is UTF-8; where a helper works on the platform's UTF-16 text (hashing, byte
-// arrays) it encodes UTF-16 little-endian first.
+// objects and UI rectangles from plain numbers, lay out points and test the pointer and rays.
+// Everything runs on the main thread except the name lookup of GetIpAddress, which runs on the
+// name lookup service's threads and reports back through the main-thread queue. Text is UTF-8;
+// where a helper works on the platform's UTF-16 text (hashing, byte arrays) it encodes UTF-16
+// little-endian first.
 //
 // The generic helpers (DictToSplitStr, SplitToDict, Split, GetRandomItemFromList,
 // BytesToStruct, StrBytesToArray, ToEnum, ArraysEqual) are for host code only.
@@ -44,7 +45,7 @@ class RaycastHit;
 namespace ruvo::framework {
 class MainThreadQueue;
 class WorkerPool;
-}
+}  // namespace ruvo::framework
 
 namespace Ruvo {
 
@@ -301,8 +302,8 @@ class Tools {
   /// Adds to the world or local Euler angles (degrees).
   static void AddEuler(ruvo::engine::Transform* transform, float x, float y, float z, bool world);
   /// Sets the world or local rotation (normalised; a zero quaternion is the identity).
-  static void SetQuaternion(ruvo::engine::Transform* transform, float x, float y, float z,
-                            float w, bool world);
+  static void SetQuaternion(ruvo::engine::Transform* transform, float x, float y, float z, float w,
+                            bool world);
   /// Sets the local scale.
   static void SetScale(ruvo::engine::Transform* transform, float x, float y, float z);
   /// Adds to the local scale.
@@ -362,13 +363,14 @@ class Tools {
   static constexpr int kMaxLayoutPoints = 1 << 20;
   /// A fan of `nNum` points on a circle of `nRadius` around `pAnchorPos` (empty for
   /// `nNum` <= 0).
-  static std::vector<ruvo::engine::Vector3> GetSmartNpcPoints(
-      ruvo::engine::Vector3 startDirection, int nNum, ruvo::engine::Vector3 pAnchorPos,
-      float fAngle, float nRadius);
+  static std::vector<ruvo::engine::Vector3> GetSmartNpcPoints(ruvo::engine::Vector3 startDirection,
+                                                              int nNum,
+                                                              ruvo::engine::Vector3 pAnchorPos,
+                                                              float fAngle, float nRadius);
   /// A row of `nNum` points `meterInterval` apart through `startPos` (empty for `nNum` <= 0).
-  static std::vector<ruvo::engine::Vector3> GetParallelPoints(
-      ruvo::engine::Vector3 startPos, ruvo::engine::Vector3 startDirection, int nNum,
-      float meterInterval);
+  static std::vector<ruvo::engine::Vector3> GetParallelPoints(ruvo::engine::Vector3 startPos,
+                                                              ruvo::engine::Vector3 startDirection,
+                                                              int nNum, float meterInterval);
 
   // ---- Pointer, UI, physics and movement ----
 
@@ -400,8 +402,8 @@ class Tools {
                                   float z, float precision);
   /// Moves the world position toward (x, y, z) by at most `step`; true when the remaining
   /// distance is below `precision`.
-  static bool MoveTowards(ruvo::engine::Transform* transform, float step, float x, float y,
-                          float z, float precision);
+  static bool MoveTowards(ruvo::engine::Transform* transform, float step, float x, float y, float z,
+                          float precision);
   /// Turns the forward direction toward (x, y, z) by at most `step` radians; true when the
   /// new forward vector lies closer than `precision` to (x, y, z).
   static bool ForwardTowards(ruvo::engine::Transform* transform, float step, float x, float y,

@@ -85,8 +85,8 @@ bool Tools::LineIntersectionPoint(Vector2& point, Vector2 ps1, Vector2 pe1, Vect
   return true;
 }
 
-std::vector<Vector3> Tools::GetSmartNpcPoints(Vector3 startDirection, int nNum,
-                                              Vector3 pAnchorPos, float fAngle, float nRadius) {
+std::vector<Vector3> Tools::GetSmartNpcPoints(Vector3 startDirection, int nNum, Vector3 pAnchorPos,
+                                              float fAngle, float nRadius) {
   std::vector<Vector3> points;
   if (nNum <= 0) return points;
   CheckPointCount(nNum, "GetSmartNpcPoints");

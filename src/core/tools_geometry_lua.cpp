@@ -94,10 +94,9 @@ void BindSceneTree(bind::Class<Tools>& tools) {
       .StaticFunction("SetGameObjectLayerRecursively",
                       [](O o, int layer) { Tools::SetGameObjectLayerRecursively(o.value, layer); })
       .StaticFunction("SetLayer", [](O o, int layer) { Tools::SetLayer(o.value, layer); })
-      .StaticFunction("DFSFindObject",
-                      [](T parent, std::string_view name) {
-                        return Tools::DFSFindObject(parent.value, name);
-                      })
+      .StaticFunction(
+          "DFSFindObject",
+          [](T parent, std::string_view name) { return Tools::DFSFindObject(parent.value, name); })
       .StaticFunction("GetGameObject",
                       [](std::string_view name, T parent, bool isLog) {
                         return Tools::GetGameObject(name, parent.value, isLog);
@@ -118,8 +117,7 @@ void BindPlacement(bind::Class<Tools>& tools) {
           bind::Overloads(
               [](T child, bool worldPositionStays, bool selfPos, bool selfRotation,
                  bool selfScale) {
-                Tools::SetParent(child.value, worldPositionStays, selfPos, selfRotation,
-                                 selfScale);
+                Tools::SetParent(child.value, worldPositionStays, selfPos, selfRotation, selfScale);
               },
               [](T child, T parent, bool selfPos, bool selfRotation, bool selfScale) {
                 Tools::SetParent(child.value, parent.value, selfPos, selfRotation, selfScale);
@@ -128,10 +126,14 @@ void BindPlacement(bind::Class<Tools>& tools) {
                       [](T t, bool selfPos, bool selfRotation, bool selfScale) {
                         Tools::ResetTransform(t.value, selfPos, selfRotation, selfScale);
                       })
-      .StaticFunction("SetPosition", [](T t, float x, float y, float z,
-                                        bool world) { Tools::SetPosition(t.value, x, y, z, world); })
-      .StaticFunction("AddPosition", [](T t, float x, float y, float z,
-                                        bool world) { Tools::AddPosition(t.value, x, y, z, world); })
+      .StaticFunction("SetPosition",
+                      [](T t, float x, float y, float z, bool world) {
+                        Tools::SetPosition(t.value, x, y, z, world);
+                      })
+      .StaticFunction("AddPosition",
+                      [](T t, float x, float y, float z, bool world) {
+                        Tools::AddPosition(t.value, x, y, z, world);
+                      })
       .StaticFunction("SetEuler", [](T t, float x, float y, float z,
                                      bool world) { Tools::SetEuler(t.value, x, y, z, world); })
       .StaticFunction("AddEuler", [](T t, float x, float y, float z,
@@ -148,8 +150,9 @@ void BindPlacement(bind::Class<Tools>& tools) {
                       [](T t, float x, float y) { Tools::SetAnchorPosition(t.value, x, y); })
       .StaticFunction("AddAnchorPosition",
                       [](T t, float x, float y) { Tools::AddAnchorPosition(t.value, x, y); })
-      .StaticFunction("SetAnchorPosition3D", [](T t, float x, float y,
-                                                float z) { Tools::SetAnchorPosition3D(t.value, x, y, z); })
+      .StaticFunction(
+          "SetAnchorPosition3D",
+          [](T t, float x, float y, float z) { Tools::SetAnchorPosition3D(t.value, x, y, z); })
       .StaticFunction("SetAnchorMin",
                       [](T t, float x, float y) { Tools::SetAnchorMin(t.value, x, y); })
       .StaticFunction("SetAnchorMax",
@@ -165,10 +168,9 @@ void BindEffectsAndGeometry(bind::Class<Tools>& tools) {
   tools
       .StaticFunction("ScaleParticleSystem",
                       [](O o, float scale) { Tools::ScaleParticleSystem(o.value, scale); })
-      .StaticFunction("SetParticleSystemRenderQueue",
-                      [](T parent, int queue) {
-                        Tools::SetParticleSystemRenderQueue(parent.value, queue);
-                      })
+      .StaticFunction(
+          "SetParticleSystemRenderQueue",
+          [](T parent, int queue) { Tools::SetParticleSystemRenderQueue(parent.value, queue); })
       .StaticFunction("SetParticleSystemRenderSortOrder",
                       [](T parent, int order) {
                         return Tools::SetParticleSystemRenderSortOrder(parent.value, order);
@@ -192,8 +194,7 @@ void BindEffectsAndGeometry(bind::Class<Tools>& tools) {
 void BindPointerAndMotion(bind::Class<Tools>& tools) {
   using ruvo::engine::Camera;
   using ruvo::engine::Ray;
-  tools
-      .StaticFunction("IsPointerOverUIObject", [] { return Tools::IsPointerOverUIObject(); })
+  tools.StaticFunction("IsPointerOverUIObject", [] { return Tools::IsPointerOverUIObject(); })
       .StaticFunction("PhysicsRaycast",
                       [](const Ray& ray, Tools::RaycastCallback callback) {
                         return Tools::PhysicsRaycast(ray, callback);
@@ -223,16 +224,15 @@ void BindPointerAndMotion(bind::Class<Tools>& tools) {
                       [](T t, float step, float x, float y, float z, float precision) {
                         return Tools::ForwardTowards(t.value, step, x, y, z, precision);
                       })
-      .StaticFunction("V3_MoveTowards",
-                      [](float x, float y, float z, float step, float dx, float dy, float dz,
-                         float precision) {
-                        float fx = 0.0f;
-                        float fy = 0.0f;
-                        float fz = 0.0f;
-                        const bool ok =
-                            Tools::V3_MoveTowards(x, y, z, step, dx, dy, dz, fx, fy, fz, precision);
-                        return std::tuple<bool, float, float, float>(ok, fx, fy, fz);
-                      })
+      .StaticFunction(
+          "V3_MoveTowards",
+          [](float x, float y, float z, float step, float dx, float dy, float dz, float precision) {
+            float fx = 0.0f;
+            float fy = 0.0f;
+            float fz = 0.0f;
+            const bool ok = Tools::V3_MoveTowards(x, y, z, step, dx, dy, dz, fx, fy, fz, precision);
+            return std::tuple<bool, float, float, float>(ok, fx, fy, fz);
+          })
       .StaticFunction("RotateUpAround",
                       [](T t, float cx, float cy, float cz, float speed) {
                         Tools::RotateUpAround(t.value, cx, cy, cz, speed);

@@ -66,8 +66,8 @@ void Tools::RotateRightAround(Transform* transform, float cx, float cy, float cz
   Require(transform, "RotateRightAround").RotateAround({cx, cy, cz}, Vector3::Right, speed);
 }
 
-void Tools::RotateAround(Transform* transform, float cx, float cy, float cz, float speed,
-                         float ax, float ay, float az) {
+void Tools::RotateAround(Transform* transform, float cx, float cy, float cz, float speed, float ax,
+                         float ay, float az) {
   Require(transform, "RotateAround").RotateAround({cx, cy, cz}, {ax, ay, az}, speed);
 }
 

@@ -61,8 +61,7 @@ bool Tools::PhysicsRaycastMask(const Ray& ray, int layermask, const RaycastCallb
   return Cast("PhysicsRaycastMask", ray, layermask, callback);
 }
 
-bool Tools::WorldToUILocalPoint(float x, float y, float z,
-                                const ruvo::engine::Camera* worldCamera,
+bool Tools::WorldToUILocalPoint(float x, float y, float z, const ruvo::engine::Camera* worldCamera,
                                 const ruvo::engine::Camera* uiCamera,
                                 const ruvo::engine::Transform* parent, float& ox, float& oy) {
   ox = 0.0f;

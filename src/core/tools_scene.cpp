@@ -73,8 +73,7 @@ void Tools::DestroyGameObjectChildren(GameObject* object) {
 
 std::string Tools::GetRootPathName(Transform* transform) {
   std::string path;
-  for (const Transform* t = &Require(transform, "GetRootPathName"); t != nullptr;
-       t = t->Parent()) {
+  for (const Transform* t = &Require(transform, "GetRootPathName"); t != nullptr; t = t->Parent()) {
     path += '/';
     path += t->GetGameObject().Name();
   }

@@ -43,8 +43,7 @@ void Tools::SetParent(Transform* child, Transform* parent, bool selfPos, bool se
   ResetTransform(child, selfPos, selfRotation, selfScale);
 }
 
-void Tools::ResetTransform(Transform* transform, bool selfPos, bool selfRotation,
-                           bool selfScale) {
+void Tools::ResetTransform(Transform* transform, bool selfPos, bool selfRotation, bool selfScale) {
   Transform& t = Require(transform, "ResetTransform");
   if (!selfPos) t.SetLocalPosition(Vector3::Zero);
   if (!selfRotation) t.SetLocalEulerAngles(Vector3::Zero);

@@ -40,9 +40,7 @@ const char* TypeName(int type) {
 UIItem::UIItem() = default;
 UIItem::~UIItem() = default;
 
-engine::RectTransform* UIItem::RectTransform() const {
-  return rectLife_.Alive() ? rect_ : nullptr;
-}
+engine::RectTransform* UIItem::RectTransform() const { return rectLife_.Alive() ? rect_ : nullptr; }
 
 void UIItem::SetRectTransform(engine::RectTransform* rect) {
   rect_ = rect;
@@ -142,8 +140,8 @@ bool UIItem::SetScreenPointByWorld(float x, float y, float z, float& ox, float& 
   }
   float px = 0.0f;
   float py = 0.0f;
-  if (!Ruvo::Tools::WorldToUILocalPoint(x, y, z, forms->GetCamera(), forms->GetUICamera(),
-                                        Parent(), px, py)) {
+  if (!Ruvo::Tools::WorldToUILocalPoint(x, y, z, forms->GetCamera(), forms->GetUICamera(), Parent(),
+                                        px, py)) {
     return false;
   }
   GetTransform().SetLocalPosition({px, py, 0.0f});

@@ -130,8 +130,7 @@ void UIItemPool::HideItem(UIItem* item) {
   auto it = std::find_if(mActiveItems.begin(), mActiveItems.end(),
                          [item](const Shown& s) { return s.item == item && s.life.Alive(); });
   if (it == mActiveItems.end()) {
-    framework::Log::Warning("UIItemPool '{0}' does not show the item '{1}'.", name_,
-                            item->Name());
+    framework::Log::Warning("UIItemPool '{0}' does not show the item '{1}'.", name_, item->Name());
     return;
   }
   mActiveItems.erase(it);

@@ -42,9 +42,9 @@ TEST(ToolsGeometry, AnglesFollowTheTableOfCases) {
     Vector2 from, to;
     float degrees;
   };
-  for (const Turn t : {Turn{{1, 0}, {0, 1}, 90}, Turn{{1, 0}, {0, -3}, 270},
-                       Turn{{2, 0}, {-1, 0}, 180}, Turn{{1, 1}, {1, 1}, 0},
-                       Turn{{0, 0}, {1, 0}, 0}}) {
+  for (const Turn t :
+       {Turn{{1, 0}, {0, 1}, 90}, Turn{{1, 0}, {0, -3}, 270}, Turn{{2, 0}, {-1, 0}, 180},
+        Turn{{1, 1}, {1, 1}, 0}, Turn{{0, 0}, {1, 0}, 0}}) {
     EXPECT_NEAR(Tools::Angle(t.from, t.to), t.degrees, kTol)
         << t.from.x << "," << t.from.y << " -> " << t.to.x << "," << t.to.y;
   }
@@ -65,10 +65,10 @@ TEST(ToolsGeometry, LinesIntersectBeyondTheirSegmentsAndParallelOnesDoNot) {
   };
   const Case cases[] = {
       {{0, 0}, {2, 2}, {0, 2}, {2, 0}, true, {1, 1}},
-      {{0, 0}, {1, 0}, {5, -1}, {5, 1}, true, {5, 0}},      // beyond both segments' ends
-      {{0, 0}, {1, 1}, {0, 1}, {1, 2}, false, {0, 0}},      // parallel
-      {{0, 0}, {1, 1}, {2, 2}, {3, 3}, false, {0, 0}},      // the same line
-      {{1, 1}, {1, 1}, {0, 0}, {2, 0}, false, {0, 0}},      // a degenerate "line" of one point
+      {{0, 0}, {1, 0}, {5, -1}, {5, 1}, true, {5, 0}},  // beyond both segments' ends
+      {{0, 0}, {1, 1}, {0, 1}, {1, 2}, false, {0, 0}},  // parallel
+      {{0, 0}, {1, 1}, {2, 2}, {3, 3}, false, {0, 0}},  // the same line
+      {{1, 1}, {1, 1}, {0, 0}, {2, 0}, false, {0, 0}},  // a degenerate "line" of one point
   };
   for (const Case& c : cases) {
     Vector2 point{9, 9};

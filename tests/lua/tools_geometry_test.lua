@@ -54,6 +54,10 @@ T.SetParent(button, true, false, false, false)
 eq(button.transform.parent, nil, "SetParent to the root")
 T.SetParent(button, panel, false, false, false)
 eq(button.transform.parent, panel, "SetParent under a parent")
+T.SetParent(button, nil, false, false, false)
+eq(button.transform.parent, nil, "SetParent under nil is the root")
+T.SetParent(button.transform, panelObject, true, true, true)
+eq(button.transform.parent, panel, "SetParent with a transform and an object")
 
 -- Missing objects are errors; a wrong kind of value names what was expected.
 fails("missing", T.SetPosition, nil, 0, 0, 0, true)
@@ -109,9 +113,26 @@ E.GameObject.Destroy(target)
 -- No event system in this scene's pointer path: nothing under the pointer.
 eq(T.IsPointerOverUIObject(), false, "IsPointerOverUIObject")
 
+-- The scene objects scripts hold: found by name, copied, and dead once destroyed.
+eq(E.GameObject.Find("Canvas"), canvas, "GameObject.Find")
+local copy = E.GameObject.Instantiate(canvas, nil)
+eq(copy.transform.childCount, canvas.transform.childCount, "a copy of the whole tree")
+eq(copy.transform:Find("Panel/Button").gameObject.layer, 0, "with the values as they are")
+E.GameObject.Destroy(copy)
+fails("expected", E.Prefab.Instantiate, '{"name": 3}', nil)
+fails("nil", E.GameObject.Instantiate, nil, nil)
+
 T.DestroyGameObjectChildren(canvas)
 eq(canvas.transform.childCount, 0, "children detached at once")
 E.GameObject.Destroy(canvas)
 E.GameObject.Destroy(body)
 
-Ruvo.Game.Quit()
+-- A destroyed object is refused once the end of a frame has removed it.
+local ticks = 0
+Ruvo.Game.Timer:AddUnscaled(0, 0, function()
+  ticks = ticks + 1
+  if ticks < 3 then return 1 end
+  fails("destroyed", function() return canvas.name end)
+  fails("destroyed", T.SetLayer, body, 1)
+  Ruvo.Game.Quit()
+end)

@@ -1,5 +1,7 @@
 // World-anchored UI items: the item's table protocol, the pool's show, update, hide and reuse,
 // bad tables, errors of the script functions and the mapping of world points.
+#include "ui/ui_item.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,7 +19,6 @@
 #include "script/bind/bind.h"
 #include "script/bind/bind_error.h"
 #include "ui/game_data_component.h"
-#include "ui/ui_item.h"
 #include "ui/ui_item_lua.h"
 #include "ui/ui_item_pool.h"
 
