@@ -1,5 +1,6 @@
 #include "core/tools_geometry_lua.h"
 
+#include <algorithm>
 #include <string_view>
 #include <tuple>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "engine/physics/raycast_hit.h"
 #include "engine/transform.h"
 #include "engine/tween/path_tween.h"
+#include "engine/ui/rect_transform.h"
 #include "script/bind/script_callback.h"
 #include "script/engine_components_lua.h"
 #include "script/engine_values_lua.h"
@@ -52,13 +54,18 @@ struct SceneConverter {
     if (detail::MatchObject(L, idx, detail::KeyOf<Transform>()) > 0) {
       return detail::ToObject<Transform>(L, idx);
     }
+    // A module that bound the rectangle before the plain transform bound it without its base.
+    if (detail::MatchObject(L, idx, detail::KeyOf<engine::RectTransform>()) > 0) {
+      return detail::ToObject<engine::RectTransform>(L, idx);
+    }
     ThrowMismatch(L, idx, kExpected);
   }
   static Target Get(lua_State* L, int idx);
   static int Match(lua_State* L, int idx) noexcept {
     if (lua_isnoneornil(L, idx)) return 2;
     const int go = detail::MatchObject(L, idx, detail::KeyOf<GameObject>());
-    const int t = detail::MatchObject(L, idx, detail::KeyOf<Transform>());
+    const int t = std::max(detail::MatchObject(L, idx, detail::KeyOf<Transform>()),
+                           detail::MatchObject(L, idx, detail::KeyOf<engine::RectTransform>()));
     return go > t ? go : t;
   }
   static void Name(lua_State*, std::string& out) { out += kExpected; }

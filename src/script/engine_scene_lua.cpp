@@ -109,10 +109,13 @@ void BindPrefab(LuaEnv& env) {
 }  // namespace
 
 void BindEngineScene(LuaEnv& env) {
-  if (env.Internal().FindClassByType(typeid(GameObject)) != nullptr) return;
-  BindGameObject(env);
-  BindTransforms(env);
-  BindPrefab(env);
+  // Each class once: another module may have offered one of them already.
+  const auto bound = [&env](const std::type_info& type) {
+    return env.Internal().FindClassByType(type) != nullptr;
+  };
+  if (!bound(typeid(GameObject))) BindGameObject(env);
+  if (!bound(typeid(Transform))) BindTransforms(env);
+  if (!bound(typeid(PrefabText))) BindPrefab(env);
 }
 
 }  // namespace ruvo::bind
