@@ -15,6 +15,7 @@
 #include "engine/ui/rect_transform.h"
 #include "script/bind/script_callback.h"
 #include "script/engine_components_lua.h"
+#include "script/engine_scene_lua.h"
 #include "script/engine_values_lua.h"
 
 namespace Ruvo {
@@ -257,7 +258,8 @@ void BindPointerAndMotion(bind::Class<Tools>& tools) {
 }  // namespace
 
 void BindToolsGeometry(bind::LuaEnv& env, bind::Class<Tools>& tools) {
-  bind::BindEngineComponents(env);  // cameras, rays, hits and the scene objects
+  bind::BindEngineComponents(env);  // cameras, rays and hits
+  bind::BindEngineScene(env);       // the scene objects
   BindSceneTree(tools);
   BindPlacement(tools);
   BindEffectsAndGeometry(tools);

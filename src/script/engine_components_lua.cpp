@@ -9,7 +9,6 @@
 #include "engine/physics/raycast_hit.h"
 #include "engine/physics/sphere_collider.h"
 #include "script/bind/bind.h"
-#include "script/engine_scene_lua.h"
 #include "script/engine_values_lua.h"
 
 namespace ruvo::bind {
@@ -92,7 +91,6 @@ void BindEngineComponents(LuaEnv& env) {
   if (env.Internal().FindClassByType(typeid(engine::Camera)) != nullptr) return;
   BindCamera(env);
   BindRayCasts(env);
-  BindEngineScene(env);
 }
 
 }  // namespace ruvo::bind

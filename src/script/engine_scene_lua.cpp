@@ -34,17 +34,22 @@ GameObject* ParentObject(Transform* parent) {
   return parent != nullptr ? &parent->GetGameObject() : nullptr;
 }
 
-void BindGameObject(LuaEnv& env) {
-  Class<GameObject>(env, "Ruvo.Engine.GameObject")
-      .Property(
-          "name", [](const GameObject& go) { return go.Name(); },
-          [](GameObject& go, std::string name) { go.SetName(std::move(name)); })
+// The members another module's binding of the same class may offer as well: added only by the
+// first binder, since a method named again would gain a second overload. Properties named again
+// replace the earlier ones, so the rest is added either way.
+void BindGameObject(LuaEnv& env, bool first) {
+  Class<GameObject> go(env, "Ruvo.Engine.GameObject");
+  if (first) {
+    go.Property("activeSelf", &GameObject::ActiveSelf)
+        .Property("activeInHierarchy", &GameObject::ActiveInHierarchy)
+        .Property("transform", [](const GameObject& g) { return &g.GetTransform(); })
+        .Method("SetActive", &GameObject::SetActive);
+  }
+  go.Property(
+        "name", [](const GameObject& g) { return g.Name(); },
+        [](GameObject& g, std::string name) { g.SetName(std::move(name)); })
       .Property("layer", &GameObject::Layer, &GameObject::SetLayer)
-      .Property("activeSelf", &GameObject::ActiveSelf)
-      .Property("activeInHierarchy", &GameObject::ActiveInHierarchy)
       .Property("isStatic", &GameObject::IsStatic, &GameObject::SetStatic)
-      .Property("transform", [](const GameObject& go) { return &go.GetTransform(); })
-      .Method("SetActive", &GameObject::SetActive)
       .StaticFunction("Find",
                       [](std::string_view nameOrPath) {
                         return CurrentScene("GameObject.Find").Find(nameOrPath);
@@ -59,18 +64,21 @@ void BindGameObject(LuaEnv& env) {
                         return &engine::Prefab::Capture(*original).Instantiate(
                             original->GetScene(), ParentObject(parent));
                       })
-      .StaticFunction("Destroy", [](GameObject* go) {
-        if (go == nullptr) throw NullReferenceError("GameObject.Destroy: the object is nil");
-        engine::Object::Destroy(go);
+      .StaticFunction("Destroy", [](GameObject* g) {
+        if (g == nullptr) throw NullReferenceError("GameObject.Destroy: the object is nil");
+        engine::Object::Destroy(g);
       });
 }
 
-void BindTransforms(LuaEnv& env) {
-  Class<Transform>(env, "Ruvo.Engine.Transform")
-      .Property("name", [](const Transform& t) { return t.Name(); })
-      .Property("gameObject", [](const Transform& t) { return &t.GetGameObject(); })
-      .Property("parent", &Transform::Parent)
-      .Property("childCount", &Transform::ChildCount)
+void BindTransforms(LuaEnv& env, bool first) {
+  Class<Transform> t(env, "Ruvo.Engine.Transform");
+  if (first) {
+    t.Property("gameObject", [](const Transform& x) { return &x.GetGameObject(); })
+        .Property("childCount", &Transform::ChildCount)
+        .Property("parent", &Transform::Parent)
+        .Method("Find", [](const Transform& x, std::string_view path) { return x.Find(path); });
+  }
+  t.Property("name", [](const Transform& x) { return x.Name(); })
       .Property("position", &Transform::Position, &Transform::SetPosition)
       .Property("localPosition", &Transform::LocalPosition, &Transform::SetLocalPosition)
       .Property("rotation", &Transform::Rotation, &Transform::SetRotation)
@@ -79,11 +87,10 @@ void BindTransforms(LuaEnv& env) {
       .Property("localEulerAngles", &Transform::LocalEulerAngles, &Transform::SetLocalEulerAngles)
       .Property("localScale", &Transform::LocalScale, &Transform::SetLocalScale)
       .Property("forward", &Transform::Forward, &Transform::SetForward)
-      .Method("GetChild", [](const Transform& t, int index) { return &t.GetChild(index); })
-      .Method("Find", [](const Transform& t, std::string_view path) { return t.Find(path); })
-      .Method("SetParent", [](Transform& t, Transform* parent,
-                              bool worldPositionStays) { t.SetParent(parent, worldPositionStays); })
-      .Method("SetParent", [](Transform& t, Transform* parent) { t.SetParent(parent); });
+      .Method("GetChild", [](const Transform& x, int index) { return &x.GetChild(index); })
+      .Method("SetParent", [](Transform& x, Transform* parent,
+                              bool worldPositionStays) { x.SetParent(parent, worldPositionStays); })
+      .Method("SetParent", [](Transform& x, Transform* parent) { x.SetParent(parent); });
   Class<RectTransform, Transform>(env, "Ruvo.Engine.RectTransform")
       .Property("anchoredPosition", &RectTransform::AnchoredPosition,
                 &RectTransform::SetAnchoredPosition)
@@ -109,13 +116,14 @@ void BindPrefab(LuaEnv& env) {
 }  // namespace
 
 void BindEngineScene(LuaEnv& env) {
-  // Each class once: another module may have offered one of them already.
   const auto bound = [&env](const std::type_info& type) {
     return env.Internal().FindClassByType(type) != nullptr;
   };
-  if (!bound(typeid(GameObject))) BindGameObject(env);
-  if (!bound(typeid(Transform))) BindTransforms(env);
-  if (!bound(typeid(PrefabText))) BindPrefab(env);
+  if (bound(typeid(PrefabText))) return;  // once an environment
+  // Classes another module bound first are reopened to add what scripts place objects with.
+  BindGameObject(env, !bound(typeid(GameObject)));
+  BindTransforms(env, !bound(typeid(Transform)));
+  BindPrefab(env);
 }
 
 }  // namespace ruvo::bind

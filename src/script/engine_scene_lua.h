@@ -16,7 +16,8 @@
 
 namespace ruvo::bind {
 
-/// Binds the scene object classes in `env` (called by BindEngineComponents).
+/// Binds the scene object classes in `env`, or adds these members to the classes another module
+/// bound; a second call for the same environment does nothing.
 void BindEngineScene(LuaEnv& env);
 
 }  // namespace ruvo::bind

@@ -11,6 +11,7 @@
 #include "engine/ui/rect_transform.h"
 #include "script/bind/bind.h"
 #include "script/engine_components_lua.h"
+#include "script/engine_scene_lua.h"
 #include "ui/ui_item.h"
 #include "ui/ui_item_pool.h"
 
@@ -19,7 +20,8 @@ namespace ruvo::ui {
 void BindUIItems(bind::LuaEnv& env) {
   auto& registry = engine::ComponentRegistry::Global();
   if (registry.Find(std::type_index(typeid(UIItem))) == nullptr) UIItem::Register(registry);
-  bind::BindEngineComponents(env);  // the objects and rectangles items and pools hand out
+  bind::BindEngineComponents(env);
+  bind::BindEngineScene(env);  // the objects and rectangles items and pools hand out
 
   bind::Class<UIItem>(env, "Ruvo.UIItem")
       .Property("Finished", &UIItem::Finished, &UIItem::SetFinished)
