@@ -1,9 +1,11 @@
 #pragma once
 // The scripts' utility library: static helpers for text, numbers, time, hashing, bits,
-// conversions, randomness and system facts. Everything runs on the main thread except the name
-// lookup of GetIpAddress, which runs on the name lookup service's threads and reports back
-// through the main-thread queue. Text is UTF-8; where a helper works on the platform's UTF-16 text (hashing, byte
-// arrays) it encodes UTF-16 little-endian first.
+// conversions, randomness and system facts, and helpers that search the scene tree, place
+// objects and UI rectangles from plain numbers, lay out points and test the pointer and rays.
+// Everything runs on the main thread except the name lookup of GetIpAddress, which runs on the
+// name lookup service's threads and reports back through the main-thread queue. Text is UTF-8;
+// where a helper works on the platform's UTF-16 text (hashing, byte arrays) it encodes UTF-16
+// little-endian first.
 //
 // The generic helpers (DictToSplitStr, SplitToDict, Split, GetRandomItemFromList,
 // BytesToStruct, StrBytesToArray, ToEnum, ArraysEqual) are for host code only.
@@ -27,12 +29,23 @@
 #include "core/bytes.h"
 #include "core/tools_convert.h"
 #include "core/tools_unicode.h"
+#include "engine/game_object.h"
+#include "engine/math/vector2.h"
+#include "engine/math/vector3.h"
 #include "framework/log/log.h"
+
+namespace ruvo::engine {
+class Camera;
+class Engine;
+class PathTween;
+class Ray;
+class RaycastHit;
+}  // namespace ruvo::engine
 
 namespace ruvo::framework {
 class MainThreadQueue;
 class WorkerPool;
-}
+}  // namespace ruvo::framework
 
 namespace Ruvo {
 
@@ -232,12 +245,217 @@ class Tools {
   /// the script environment that owns them closes. Main thread.
   static void CancelIpAddressLookups();
 
+  // ---- Scene tree ----
+  // Main thread only. A null object or transform raises NullReferenceError unless told
+  // otherwise; objects marked for destruction still count until they are removed.
+
+  /// Sets the layer (0 to 31) of `object` and of all its descendants.
+  static void SetGameObjectLayerRecursively(ruvo::engine::GameObject* object, int layer);
+  /// The same, visiting the object first and then each child's subtree in order.
+  static void SetLayer(ruvo::engine::GameObject* object, int layer);
+  /// The first descendant named `name`, depth first (each child before its own descendants
+  /// and before its later siblings); `parent` itself is not tested. Null when none.
+  static ruvo::engine::GameObject* DFSFindObject(ruvo::engine::Transform* parent,
+                                                 std::string_view name);
+  /// DFSFindObject; when nothing is found logs "Find GemeObject Error: " and the name.
+  static ruvo::engine::GameObject* GetGameObject(std::string_view name,
+                                                 ruvo::engine::Transform* parent, bool isLog);
+  /// The T of the descendant at the slash-separated path `uri`; null for a missing parent, and
+  /// null (logging "Get Child Error: " and the path when `isLog`) for a missing path.
+  template <class T>
+  static T* GetChildComponent(std::string_view uri, ruvo::engine::Transform* parent, bool isLog);
+  /// As above; a missing parent raises NullReferenceError.
+  template <class T>
+  static T* GetChildComponent(ruvo::engine::Transform* parent, std::string_view uri, bool isLog);
+  /// Removes every child: each is detached at once and destroyed at the end of the frame.
+  static void DestroyGameObjectChildren(ruvo::engine::GameObject* object);
+  /// "/" and the object's name, then "/" and each ancestor's name up to the root.
+  static std::string GetRootPathName(ruvo::engine::Transform* transform);
+  /// Marks the object and all its descendants static, breadth first.
+  static void SetStaticRecursively(ruvo::engine::GameObject* object);
+  /// Copies local position, rotation and scale from `source` to `target`.
+  static void CopyTransformToTarget(ruvo::engine::Transform* source,
+                                    ruvo::engine::Transform* target);
+
+  // ---- Placement (world: world values; otherwise local ones) ----
+
+  /// Moves `child` to the scene root (keeping its world placement when `worldPositionStays`),
+  /// then ResetTransform.
+  static void SetParent(ruvo::engine::Transform* child, bool worldPositionStays, bool selfPos,
+                        bool selfRotation, bool selfScale);
+  /// Makes `child` a child of `parent` (the scene root when null), keeping its world
+  /// placement, then ResetTransform.
+  static void SetParent(ruvo::engine::Transform* child, ruvo::engine::Transform* parent,
+                        bool selfPos, bool selfRotation, bool selfScale);
+  /// Resets each part whose flag is false: local position (0, 0, 0), local Euler angles
+  /// (0, 0, 0), local scale (1, 1, 1).
+  static void ResetTransform(ruvo::engine::Transform* transform, bool selfPos, bool selfRotation,
+                             bool selfScale);
+  /// Sets the world or local position.
+  static void SetPosition(ruvo::engine::Transform* transform, float x, float y, float z,
+                          bool world);
+  /// Adds to the world or local position.
+  static void AddPosition(ruvo::engine::Transform* transform, float x, float y, float z,
+                          bool world);
+  /// Sets the world or local Euler angles (degrees).
+  static void SetEuler(ruvo::engine::Transform* transform, float x, float y, float z, bool world);
+  /// Adds to the world or local Euler angles (degrees).
+  static void AddEuler(ruvo::engine::Transform* transform, float x, float y, float z, bool world);
+  /// Sets the world or local rotation (normalised; a zero quaternion is the identity).
+  static void SetQuaternion(ruvo::engine::Transform* transform, float x, float y, float z, float w,
+                            bool world);
+  /// Sets the local scale.
+  static void SetScale(ruvo::engine::Transform* transform, float x, float y, float z);
+  /// Adds to the local scale.
+  static void AddScale(ruvo::engine::Transform* transform, float x, float y, float z);
+  // The UI rectangle setters raise InvalidCastError for a transform that is no rectangle.
+  /// Sets a UI rectangle's anchored position.
+  static void SetAnchorPosition(ruvo::engine::Transform* rect, float x, float y);
+  /// Adds to a UI rectangle's anchored position.
+  static void AddAnchorPosition(ruvo::engine::Transform* rect, float x, float y);
+  /// Sets a UI rectangle's anchored position and local z.
+  static void SetAnchorPosition3D(ruvo::engine::Transform* rect, float x, float y, float z);
+  /// Sets a UI rectangle's minimum anchor.
+  static void SetAnchorMin(ruvo::engine::Transform* rect, float x, float y);
+  /// Sets a UI rectangle's maximum anchor.
+  static void SetAnchorMax(ruvo::engine::Transform* rect, float x, float y);
+  /// Sets a UI rectangle's pivot.
+  static void SetPivot(ruvo::engine::Transform* rect, float x, float y);
+  /// Sets a UI rectangle's size delta.
+  static void SetSizeDelta(ruvo::engine::Transform* rect, float x, float y);
+  /// Adds to a UI rectangle's size delta.
+  static void AddSizeDelta(ruvo::engine::Transform* rect, float x, float y);
+
+  // ---- Particles and colliders ----
+
+  /// Multiplies the local scale of every particle system in the tree (inactive ones too) by
+  /// `scale`; without any, sets the object's own local scale to (scale, scale, scale).
+  static void ScaleParticleSystem(ruvo::engine::GameObject* object, float scale);
+  /// Sets the render queue of the shared material of each particle renderer, children's
+  /// subtrees first and `parent` last; the change reaches everything sharing the material.
+  static void SetParticleSystemRenderQueue(ruvo::engine::Transform* parent, int renderQueue);
+  /// Sets the sorting order of each particle renderer in the same walk; true when at least one
+  /// was set.
+  static bool SetParticleSystemRenderSortOrder(ruvo::engine::Transform* parent, int order);
+  /// For each active box or sphere collider in the tree: centre z = z - (centre z + the world
+  /// z of its object).
+  static void AdjustCollidersCenterZ(ruvo::engine::GameObject* object, float z);
+
+  // ---- Geometry ----
+
+  /// The angle reduced into [0, 360).
+  static float GetNormalizedAngle(float angle);
+  /// The z Euler angle, in [0, 360), of the turn from normalised `from` to normalised `to`;
+  /// 0 when either is zero.
+  static float Angle(ruvo::engine::Vector2 from, ruvo::engine::Vector2 to);
+  /// Signed angle in degrees about the up axis from (x1, 0, z1) to (x2, 0, z2).
+  static float AngleSignedInPlane(float x1, float z1, float x2, float z2);
+  /// (cos a * longTargetDistance, sin a * shortDistance), `angle` a in degrees.
+  static ruvo::engine::Vector2 GetRelativePositionOfEllipse(float longTargetDistance,
+                                                            float shortDistance, float angle);
+  /// Intersection of the infinite lines (ps1, pe1) and (ps2, pe2); parallel lines give (0, 0)
+  /// and false.
+  static bool LineIntersectionPoint(ruvo::engine::Vector2& point, ruvo::engine::Vector2 ps1,
+                                    ruvo::engine::Vector2 pe1, ruvo::engine::Vector2 ps2,
+                                    ruvo::engine::Vector2 pe2);
+  /// Most points GetSmartNpcPoints and GetParallelPoints lay out; more raise
+  /// ArgumentOutOfRangeError.
+  static constexpr int kMaxLayoutPoints = 1 << 20;
+  /// A fan of `nNum` points on a circle of `nRadius` around `pAnchorPos` (empty for
+  /// `nNum` <= 0).
+  static std::vector<ruvo::engine::Vector3> GetSmartNpcPoints(ruvo::engine::Vector3 startDirection,
+                                                              int nNum,
+                                                              ruvo::engine::Vector3 pAnchorPos,
+                                                              float fAngle, float nRadius);
+  /// A row of `nNum` points `meterInterval` apart through `startPos` (empty for `nNum` <= 0).
+  static std::vector<ruvo::engine::Vector3> GetParallelPoints(ruvo::engine::Vector3 startPos,
+                                                              ruvo::engine::Vector3 startDirection,
+                                                              int nNum, float meterInterval);
+
+  // ---- Pointer, UI, physics and movement ----
+
+  /// Receives the hit of a ray cast.
+  using RaycastCallback = std::function<void(const ruvo::engine::RaycastHit& hit)>;
+
+  /// True when the current UI event system of the newest engine finds a UI raycast target
+  /// under the pointer; false without an engine or event system.
+  static bool IsPointerOverUIObject();
+  /// As above for `engine`.
+  static bool IsPointerOverUIObject(const ruvo::engine::Engine& engine);
+  /// Casts `ray` without length limit against the default layers of the newest engine's
+  /// scene; on a hit calls `callback` (if set) and returns true. InvalidOperationError
+  /// without an engine; ArgumentError for a ray that cannot hit anything.
+  static bool PhysicsRaycast(const ruvo::engine::Ray& ray, const RaycastCallback& callback);
+  /// As PhysicsRaycast, against the layers of `layermask`.
+  static bool PhysicsRaycastMask(const ruvo::engine::Ray& ray, int layermask,
+                                 const RaycastCallback& callback);
+  /// Projects the world point through `worldCamera` to the screen, then into the local space
+  /// of the UI rectangle `parent` seen through `uiCamera` (null: an overlay). False with
+  /// (0, 0) when that cannot be done.
+  static bool WorldToUILocalPoint(float x, float y, float z,
+                                  const ruvo::engine::Camera* worldCamera,
+                                  const ruvo::engine::Camera* uiCamera,
+                                  const ruvo::engine::Transform* parent, float& ox, float& oy);
+  /// Moves a UI rectangle's anchored position toward (x, y) by at most `speed` times the
+  /// scaled frame time; true when the remaining distance is below `precision`.
+  static bool ScreenScreenTowards(ruvo::engine::Transform* rect, float speed, float x, float y,
+                                  float z, float precision);
+  /// Moves the world position toward (x, y, z) by at most `step`; true when the remaining
+  /// distance is below `precision`.
+  static bool MoveTowards(ruvo::engine::Transform* transform, float step, float x, float y, float z,
+                          float precision);
+  /// Turns the forward direction toward (x, y, z) by at most `step` radians; true when the
+  /// new forward vector lies closer than `precision` to (x, y, z).
+  static bool ForwardTowards(ruvo::engine::Transform* transform, float step, float x, float y,
+                             float z, float precision);
+  /// (x, y, z) moved toward (dx, dy, dz) by at most `step` into (fx, fy, fz); true when it
+  /// lies closer than `precision` to (dx, dy, dz).
+  static bool V3_MoveTowards(float x, float y, float z, float step, float dx, float dy, float dz,
+                             float& fx, float& fy, float& fz, float precision);
+  /// Rotates about the vertical axis through (cx, cy, cz) by `speed` degrees.
+  static void RotateUpAround(ruvo::engine::Transform* transform, float cx, float cy, float cz,
+                             float speed);
+  /// Rotates about the x axis through (cx, cy, cz) by `speed` degrees.
+  static void RotateRightAround(ruvo::engine::Transform* transform, float cx, float cy, float cz,
+                                float speed);
+  /// Rotates about the axis (ax, ay, az) through (cx, cy, cz) by `speed` degrees.
+  static void RotateAround(ruvo::engine::Transform* transform, float cx, float cy, float cz,
+                           float speed, float ax, float ay, float az);
+  /// Makes a path tween turn its target along the path, looking `lookAhead` of it ahead.
+  static void SetTwennerExtLookAt(ruvo::engine::PathTween* tween, float lookAhead);
+
  private:
+  /// `object`, or NullReferenceError naming the operation.
+  template <class T>
+  static T& Require(T* object, const char* operation);
+  /// The child at `uri` below `parent`, logging "Get Child Error: " when asked.
+  static ruvo::engine::Transform* FindChild(ruvo::engine::Transform& parent, std::string_view uri,
+                                            bool isLog);
   static std::size_t RandomIndex(std::size_t count);
   [[noreturn]] static void ThrowOutOfRange(const std::string& message);
 };
 
 // ---- Template definitions ----
+
+template <class T>
+T& Tools::Require(T* object, const char* operation) {
+  if (object == nullptr) {
+    throw ruvo::NullReferenceError(std::string(operation) + ": the object is missing");
+  }
+  return *object;
+}
+
+template <class T>
+T* Tools::GetChildComponent(std::string_view uri, ruvo::engine::Transform* parent, bool isLog) {
+  if (parent == nullptr) return nullptr;
+  ruvo::engine::Transform* child = FindChild(*parent, uri, isLog);
+  return child != nullptr ? child->GetGameObject().template GetComponent<T>() : nullptr;
+}
+
+template <class T>
+T* Tools::GetChildComponent(ruvo::engine::Transform* parent, std::string_view uri, bool isLog) {
+  return GetChildComponent<T>(uri, &Require(parent, "GetChildComponent"), isLog);
+}
 
 template <typename List>
 std::optional<typename List::value_type> Tools::GetRandomItemFromList(const List& list) {

@@ -11,6 +11,7 @@
 
 #include "common/errors.h"
 #include "core/tools.h"
+#include "core/tools_geometry_lua.h"
 #include "core/tools_unicode.h"
 #include "script/bind/bind.h"
 
@@ -252,6 +253,7 @@ void BindTools(bind::LuaEnv& env) {
   BindNumbers(tools);
   BindTime(tools);
   BindHashAndSystem(tools);
+  BindToolsGeometry(env, tools);
   CancelLookupsWhenClosed(env);
 }
 

@@ -11,7 +11,15 @@
 // - a host entry (GetIpAddressFromIpHostEntry) is a table {HostName=, Aliases={}, AddressList={}}
 //   of which AddressList is read;
 // - GetIpAddress calls the script function with the address text (nil when there is none) on
-//   the main thread.
+//   the main thread;
+// - a scene object may be given as its Ruvo.Engine.GameObject or its Ruvo.Engine.Transform,
+//   whichever the script holds; nil raises the helper's error;
+// - out values come back after the result: LineIntersectionPoint(ps1, pe1, ps2, pe2) returns
+//   ok, point; WorldToUILocalPoint(x, y, z, worldCamera, uiCamera, parent) returns ok, ox, oy;
+//   V3_MoveTowards(x, y, z, step, dx, dy, dz, precision) returns ok, fx, fy, fz;
+// - PhysicsRaycast and PhysicsRaycastMask call the script function (if given) with the
+//   Ruvo.Engine.RaycastHit; GetSmartNpcPoints and GetParallelPoints return sequences of
+//   {x=, y=, z=}.
 // Closing an environment drops every name lookup still running (Tools::CancelIpAddressLookups),
 // so no callback outlives the scripts that gave it.
 #include "script/bind/lua_env.h"

@@ -11,8 +11,9 @@
 #include "ui/loading_form.h"
 #include "ui/native_ui_extension_lua.h"
 #include "ui/ui_fade_form.h"
-#include "ui/widgets/widgets_lua.h"
 #include "ui/ui_forms_lua.h"
+#include "ui/ui_item_lua.h"
+#include "ui/widgets/widgets_lua.h"
 #include "ui/xml_localization_helper.h"
 
 namespace Ruvo {
@@ -21,6 +22,7 @@ namespace bind = ruvo::bind;
 void BindBuiltinForms(bind::LuaEnv& env) {
   RegisterBuiltinFormTypes();
   bind::BindEngineComponents(env);  // the cameras GameDataComponent hands out
+  ruvo::ui::BindUIItems(env);
 
   bind::Class<DialogParams>(env, "Ruvo.DialogParams")
       .Constructor<>()
@@ -56,7 +58,8 @@ void BindBuiltinForms(bind::LuaEnv& env) {
   bind::Class<DialogForm>(env, "Ruvo.DialogForm")
       .Method("OnOpen", &DialogForm::OnOpen)
       .Method("OnClose", &DialogForm::OnClose)
-      .Method("OnClose", [](DialogForm& self, bool isShutdown) { self.OnClose(isShutdown, nullptr); })
+      .Method("OnClose",
+              [](DialogForm& self, bool isShutdown) { self.OnClose(isShutdown, nullptr); })
       .Method("OnConfirmButtonClick", &DialogForm::OnConfirmButtonClick)
       .Method("OnCancelButtonClick", &DialogForm::OnCancelButtonClick)
       .Method("OnOtherButtonClick", &DialogForm::OnOtherButtonClick)
