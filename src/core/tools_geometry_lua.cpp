@@ -15,7 +15,7 @@
 #include "engine/ui/rect_transform.h"
 #include "script/bind/script_callback.h"
 #include "script/engine_components_lua.h"
-#include "script/engine_scene_lua.h"
+#include "script/engine_objects_lua.h"
 #include "script/engine_values_lua.h"
 
 namespace Ruvo {
@@ -55,18 +55,13 @@ struct SceneConverter {
     if (detail::MatchObject(L, idx, detail::KeyOf<Transform>()) > 0) {
       return detail::ToObject<Transform>(L, idx);
     }
-    // A module that bound the rectangle before the plain transform bound it without its base.
-    if (detail::MatchObject(L, idx, detail::KeyOf<engine::RectTransform>()) > 0) {
-      return detail::ToObject<engine::RectTransform>(L, idx);
-    }
     ThrowMismatch(L, idx, kExpected);
   }
   static Target Get(lua_State* L, int idx);
   static int Match(lua_State* L, int idx) noexcept {
     if (lua_isnoneornil(L, idx)) return 2;
     const int go = detail::MatchObject(L, idx, detail::KeyOf<GameObject>());
-    const int t = std::max(detail::MatchObject(L, idx, detail::KeyOf<Transform>()),
-                           detail::MatchObject(L, idx, detail::KeyOf<engine::RectTransform>()));
+    const int t = detail::MatchObject(L, idx, detail::KeyOf<Transform>());
     return go > t ? go : t;
   }
   static void Name(lua_State*, std::string& out) { out += kExpected; }
@@ -259,7 +254,7 @@ void BindPointerAndMotion(bind::Class<Tools>& tools) {
 
 void BindToolsGeometry(bind::LuaEnv& env, bind::Class<Tools>& tools) {
   bind::BindEngineComponents(env);  // cameras, rays and hits
-  bind::BindEngineScene(env);       // the scene objects
+  bind::BindEngineObjects(env);     // the scene objects
   BindSceneTree(tools);
   BindPlacement(tools);
   BindEffectsAndGeometry(tools);

@@ -3,12 +3,16 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <typeinfo>
 #include <utility>
 
+#include "common/errors.h"
 #include "engine/component.h"
+#include "engine/engine.h"
 #include "engine/game_object.h"
 #include "engine/object.h"
+#include "engine/prefab.h"
 #include "engine/transform.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
@@ -30,7 +34,17 @@ using engine::Component;
 using engine::GameObject;
 using engine::Transform;
 
-void BindSceneTree(LuaEnv& env) {
+engine::Scene& CurrentScene(const char* operation) {
+  engine::Engine* e = engine::Engine::Current();
+  if (e == nullptr) throw InvalidOperationError(std::string(operation) + ": no engine is running");
+  return e->GetScene();
+}
+
+GameObject* ParentObject(Transform* parent) {
+  return parent != nullptr ? &parent->GetGameObject() : nullptr;
+}
+
+void BindObjects(LuaEnv& env) {
   Class<engine::Object>(env, "Ruvo.Engine.Object").Property("name", [](const engine::Object& o) {
     return o.Name();
   });
@@ -42,22 +56,75 @@ void BindSceneTree(LuaEnv& env) {
               [](Component& c, const ScriptTimedStep& s) { c.StartTimedStep(s.step); })
       .Method("StopAllTimedSteps",
               [](Component& c) { return static_cast<int>(c.StopAllTimedSteps()); });
+  Class<ScriptTimedStep>(env, "Ruvo.TimedStep");
   Class<GameObject, engine::Object>(env, "Ruvo.Engine.GameObject")
+      .Property(
+          "name", [](const GameObject& g) { return g.Name(); },
+          [](GameObject& g, std::string name) { g.SetName(std::move(name)); })
       .Property("activeSelf", &GameObject::ActiveSelf)
       .Property("activeInHierarchy", &GameObject::ActiveInHierarchy)
       .Property("transform", [](GameObject& go) { return &go.GetTransform(); })
-      .Method("SetActive", &GameObject::SetActive);
+      .Property("layer", &GameObject::Layer, &GameObject::SetLayer)
+      .Property("isStatic", &GameObject::IsStatic, &GameObject::SetStatic)
+      .Method("SetActive", &GameObject::SetActive)
+      .StaticFunction("Find",
+                      [](std::string_view nameOrPath) {
+                        return CurrentScene("GameObject.Find").Find(nameOrPath);
+                      })
+      // A copy of the object's tree as it is now, as the last child of `parent` (a root when
+      // nil).
+      .StaticFunction("Instantiate",
+                      [](GameObject* original, Transform* parent) {
+                        if (original == nullptr) {
+                          throw NullReferenceError("GameObject.Instantiate: the original is nil");
+                        }
+                        return &engine::Prefab::Capture(*original).Instantiate(
+                            original->GetScene(), ParentObject(parent));
+                      })
+      .StaticFunction("Destroy", [](GameObject* g) {
+        if (g == nullptr) throw NullReferenceError("GameObject.Destroy: the object is nil");
+        engine::Object::Destroy(g);
+      });
+}
+
+void BindTransforms(LuaEnv& env) {
   Class<Transform, Component>(env, "Ruvo.Engine.Transform")
       .Property("childCount", &Transform::ChildCount)
       .Property("parent", [](const Transform& t) { return t.Parent(); })
-      .Property("position", [](const Transform& t) { return t.Position(); })
-      .Method("Find", [](const Transform& t, const std::string& path) { return t.Find(path); });
+      .Property("position", &Transform::Position, &Transform::SetPosition)
+      .Property("localPosition", &Transform::LocalPosition, &Transform::SetLocalPosition)
+      .Property("rotation", &Transform::Rotation, &Transform::SetRotation)
+      .Property("localRotation", &Transform::LocalRotation, &Transform::SetLocalRotation)
+      .Property("eulerAngles", &Transform::EulerAngles, &Transform::SetEulerAngles)
+      .Property("localEulerAngles", &Transform::LocalEulerAngles, &Transform::SetLocalEulerAngles)
+      .Property("localScale", &Transform::LocalScale, &Transform::SetLocalScale)
+      .Property("forward", &Transform::Forward, &Transform::SetForward)
+      .Method("Find", [](const Transform& t, std::string_view path) { return t.Find(path); })
+      .Method("GetChild", [](const Transform& t, int index) { return &t.GetChild(index); })
+      .Method("SetParent", [](Transform& t, Transform* parent,
+                              bool worldPositionStays) { t.SetParent(parent, worldPositionStays); })
+      .Method("SetParent", [](Transform& t, Transform* parent) { t.SetParent(parent); });
   using engine::RectTransform;
   Class<RectTransform, Transform>(env, "Ruvo.Engine.RectTransform")
       .Property("anchoredPosition", &RectTransform::AnchoredPosition,
                 &RectTransform::SetAnchoredPosition)
+      .Property("anchoredPosition3D", &RectTransform::AnchoredPosition3D,
+                &RectTransform::SetAnchoredPosition3D)
+      .Property("anchorMin", &RectTransform::AnchorMin, &RectTransform::SetAnchorMin)
+      .Property("anchorMax", &RectTransform::AnchorMax, &RectTransform::SetAnchorMax)
+      .Property("pivot", &RectTransform::Pivot, &RectTransform::SetPivot)
       .Property("sizeDelta", &RectTransform::SizeDelta, &RectTransform::SetSizeDelta);
-  Class<ScriptTimedStep>(env, "Ruvo.TimedStep");
+}
+
+// Prefab documents as text (the format of engine/prefab.h), for scripts that build small trees.
+struct PrefabText {};
+
+void BindPrefab(LuaEnv& env) {
+  Class<PrefabText>(env, "Ruvo.Engine.Prefab")
+      .StaticFunction("Instantiate", [](std::string_view document, Transform* parent) {
+        return &engine::Prefab::Parse(document).Instantiate(CurrentScene("Prefab.Instantiate"),
+                                                            ParentObject(parent));
+      });
 }
 
 void BindCanvasPieces(LuaEnv& env) {
@@ -146,7 +213,9 @@ void BindPointerEvents(LuaEnv& env) {
 
 void BindEngineObjects(LuaEnv& env) {
   if (env.Internal().FindClassByType(typeid(engine::Object)) != nullptr) return;
-  BindSceneTree(env);
+  BindObjects(env);
+  BindTransforms(env);
+  BindPrefab(env);
   BindCanvasPieces(env);
   BindMeshValues(env);
   BindPointerEvents(env);

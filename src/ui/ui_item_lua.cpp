@@ -11,7 +11,7 @@
 #include "engine/ui/rect_transform.h"
 #include "script/bind/bind.h"
 #include "script/engine_components_lua.h"
-#include "script/engine_scene_lua.h"
+#include "script/engine_objects_lua.h"
 #include "ui/ui_item.h"
 #include "ui/ui_item_pool.h"
 
@@ -21,7 +21,7 @@ void BindUIItems(bind::LuaEnv& env) {
   auto& registry = engine::ComponentRegistry::Global();
   if (registry.Find(std::type_index(typeid(UIItem))) == nullptr) UIItem::Register(registry);
   bind::BindEngineComponents(env);
-  bind::BindEngineScene(env);  // the objects and rectangles items and pools hand out
+  bind::BindEngineObjects(env);  // the objects and rectangles items and pools hand out
 
   bind::Class<UIItem>(env, "Ruvo.UIItem")
       .Property("Finished", &UIItem::Finished, &UIItem::SetFinished)
