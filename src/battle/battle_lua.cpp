@@ -4,6 +4,7 @@
 #include <string>
 
 #include "battle/data_helper.h"
+#include "battle/formation_lua.h"
 #include "battle/hero.h"
 #include "battle/lua_data.h"
 #include "battle/troops.h"
@@ -47,6 +48,8 @@ void BindBattle(bind::LuaEnv& env) {
       .StaticFunction("TroopsData", &DataHelper::TroopsData)
       .StaticFunction("HeroData", &DataHelper::HeroData)
       .StaticFunction("PassLevelData", &DataHelper::PassLevelData);
+
+  BindFormation(env);
 
   bind::Class<Troops>(env, "Ruvo.CombatLogic.Troops")
       .Constructor<>()
