@@ -4,7 +4,7 @@
 // a row through a RowReader, the way a roster entry loads it, or value by value through
 // LuaData::Value. The raw reads push a row once for its ten fields (the strictest baseline) or
 // once a value (what one read through a held reference costs). Rounds of the variants
-// alternate; the table at the end gives the time per value and, for each of ours, the median
+// alternate; the table at the end gives the CPU time per value and, for each of ours, the median
 // ratio to each raw variant over the rounds with its spread, beside the target of 1.5.
 #include <benchmark/benchmark.h>
 
@@ -151,8 +151,8 @@ class Collector : public benchmark::ConsoleReporter {
     for (const Run& r : runs) {
       if (r.run_type != Run::RT_Iteration || r.error_occurred) continue;
       const std::string name = r.benchmark_name();
-      times[name.substr(0, name.find('|'))].push_back(r.GetAdjustedRealTime() * 1e6 /
-                                                      kValues);  // ms a run
+      // CPU time: other work on a shared machine must not count against either variant.
+      times[name.substr(0, name.find('|'))].push_back(r.GetAdjustedCPUTime() * 1e6 / kValues);
     }
   }
   std::map<std::string, std::vector<double>> times;

@@ -64,9 +64,15 @@ void AddEntityGroups(framework::EntityComponent& entity) {
   entity.AddEntityGroup("Effect", 30.0f, 32, 60.0f, 0);
 }
 
+// The project's own layers, named for every scene as a project's settings would; the shipped
+// prefabs use them by number: 8 holds the battle's grid tiles, which the pointer's ray cast
+// looks for by the name "Grid".
+void NameProjectLayers(engine::Layers& layers) { layers.SetLayerName(8, "Grid"); }
+
 }  // namespace
 
 void BuildHostScene(engine::Engine& engine, const HostOptions& options) {
+  NameProjectLayers(engine.GetLayers());
   auto& app = engine.GetApplication();
   app.SetStreamingAssetsPath(options.packagedFolder);
   if (!options.persistentFolder.empty()) app.SetPersistentDataPath(options.persistentFolder);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "battle/data_helper.h"
+#include "battle/formation_lua.h"
 #include "battle/hero.h"
 #include "battle/lua_data.h"
 #include "battle/pass_level_lua.h"
@@ -49,6 +50,8 @@ void BindBattle(bind::LuaEnv& env) {
       .StaticFunction("TroopsData", &DataHelper::TroopsData)
       .StaticFunction("HeroData", &DataHelper::HeroData)
       .StaticFunction("PassLevelData", &DataHelper::PassLevelData);
+
+  BindFormation(env);
 
   bind::Class<Troops>(env, "Ruvo.CombatLogic.Troops")
       .Constructor<>()

@@ -1,6 +1,7 @@
 #include "battle/lua_data.h"
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -38,8 +39,11 @@ Bindings& Cache() {
 }
 
 void ForgetBindingsOf(LuaEnv& env) noexcept {
+  if (env.Disposed()) return;
+  const std::uint64_t serial = env.Internal().serial;
   Bindings& cache = Cache();
-  if (!env.Disposed() && cache.env == env.Internal().serial) cache = Bindings{};
+  if (cache.env == serial) cache = Bindings{};
+  lua_data_detail::ForgetKeys(serial);
 }
 
 // The script environment of the script service; it must exist.
@@ -99,6 +103,37 @@ LuaTable Resolve(std::string_view path, LuaTable current, const LuaTable& root) 
 }
 
 }  // namespace
+
+namespace lua_data_detail {
+
+void PushNewKey(lua_State* L, InternedKey& slot, const char* key, std::size_t len) {
+  const std::uint64_t serial = ruvo::bind::detail::EnvState::From(L).serial;
+  if (keyCache.serial != serial) {
+    // The slots hold strings of another environment: they are that one's to free.
+    for (InternedKey& s : keyCache.slots) s = InternedKey{};
+    keyCache.serial = serial;
+  }
+  // The name, its copy for the registry and luaL_ref's own slot.
+  if (!lua_checkstack(L, 3)) throw ruvo::InvalidOperationError("Lua stack overflow");
+  const ruvo::bind::detail::NoThrowAlloc g(L);
+  lua_pushlstring(L, key, len);
+  if (len > InternedKey::kMaxLength) return;
+  if (slot.ref != LUA_NOREF) luaL_unref(L, LUA_REGISTRYINDEX, slot.ref);
+  lua_pushvalue(L, -1);
+  slot.ref = luaL_ref(L, LUA_REGISTRYINDEX);
+  slot.ptr = key;
+  slot.len = len;
+  std::memcpy(slot.text, key, len);
+  slot.text[len] = '\0';
+}
+
+void ForgetKeys(std::uint64_t serial) noexcept {
+  if (keyCache.serial != serial) return;
+  for (InternedKey& s : keyCache.slots) s = InternedKey{};
+  keyCache.serial = 0;
+}
+
+}  // namespace lua_data_detail
 
 void LuaData::_BindGameCfg() {
   Bindings& cache = Bound();
@@ -191,6 +226,9 @@ LuaData::RowReader::RowReader(const LuaTable& tbl) {
   // A table whose environment is gone gets no reader: its reads then fail as Value's do.
   if (tbl.Valid()) {
     reader_.emplace(tbl);
+    lua_State* L = reader_->State();
+    plain_ = lua_getmetatable(L, reader_->Index()) == 0;
+    if (!plain_) lua_pop(L, 1);
   } else {
     table_ = tbl;
   }

@@ -27,10 +27,15 @@
 // error naming the key; text and tables read from a missing key are null (text is read as
 // std::optional<std::string>; a value that is not a table reads as a null table). Reading from
 // a null table fails with "Value failed, table is nil." followed by the key. A RowReader reads
-// several fields of one table exactly as Value does, with the table pushed once for its scope.
+// several fields of one table exactly as Value does, with the table pushed once for its scope;
+// whether the table has a metatable is seen once, when the reader starts (a plain row is read
+// raw for the reader's scope), and names given as literals are pushed as strings the reader
+// interned in the environment once, not looked up again at every read.
 //
 // Every error unwinds to the caller; nothing is logged here. Main thread only.
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,6 +46,51 @@
 #include "script/engine_values_lua.h"  // the vector conversions of the typed reads
 
 namespace Ruvo::CombatLogic {
+
+namespace lua_data_detail {
+
+// Field names the readers interned: the strings are anchored in the registry of the
+// environment `serial`, found again by the address and text of the name the host passes. A
+// name is only ever taken for the string it spells, whatever its address held before.
+struct InternedKey {
+  static constexpr std::size_t kMaxLength = 31;
+  const char* ptr = nullptr;
+  std::size_t len = 0;
+  int ref = LUA_NOREF;
+  char text[kMaxLength + 1] = {};
+};
+struct KeyCache {
+  static constexpr std::size_t kSlots = 256;
+  std::uint64_t serial = 0;  // the environment the slots belong to (0: none)
+  InternedKey slots[kSlots];
+};
+inline KeyCache keyCache;
+
+inline InternedKey& SlotOf(const char* key) noexcept {
+  const auto h = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(key)) *
+                 0x9E3779B97F4A7C15ull;
+  return keyCache.slots[h >> 56];
+}
+/// Pushes `key` (`len` bytes) as a string, interning it in `slot` when it fits.
+void PushNewKey(lua_State* L, InternedKey& slot, const char* key, std::size_t len);
+/// Forgets every interned name of the environment `serial` (it is being disposed).
+void ForgetKeys(std::uint64_t serial) noexcept;
+
+/// Pushes the literal name `key`, through its interned string once it has one.
+template <std::size_t N>
+inline void PushName(lua_State* L, const char (&key)[N]) {
+  const std::size_t len = std::char_traits<char>::length(key);  // a literal folds to N - 1
+  InternedKey& slot = SlotOf(key);
+  if (slot.ptr == key && slot.len == len && len == N - 1 &&
+      keyCache.serial == ruvo::bind::detail::EnvState::From(L).serial &&
+      std::memcmp(slot.text, key, N - 1) == 0) [[likely]] {
+    lua_rawgeti(L, LUA_REGISTRYINDEX, slot.ref);
+    return;
+  }
+  PushNewKey(L, slot, key, len);
+}
+
+}  // namespace lua_data_detail
 
 class LuaData {
  public:
@@ -62,8 +112,13 @@ class LuaData {
     T Value(const K& key) const;
 
    private:
+    // A read of a name given as a literal from a row without a metatable.
+    template <class T, std::size_t N>
+    T PlainValue(const char (&key)[N]) const;
+
     std::optional<ruvo::bind::TableReader> reader_;  // empty for a null or unusable table
     LuaTable table_;  // kept only without a reader, so that reads fail as Value's do
+    bool plain_ = false;  // the row had no metatable when the reader started
   };
 
   /// Binds the global `GameCfg` unless bound; "Gamecfg bind lua failed." when it is no table.
@@ -170,6 +225,9 @@ T LuaData::RowReader::Value(const K& key) const {
   static_assert(!std::is_same_v<T, std::string>,
                 "text may be missing (null): read it as std::optional<std::string>");
   if (!reader_) return LuaData::Value<T>(table_, key);
+  if constexpr (std::is_array_v<K>) {
+    if (plain_) return PlainValue<T>(key);
+  }
   if constexpr (std::is_same_v<T, LuaTable>) {
     // As FieldTable: a value that is not a table reads as a null table.
     if constexpr (std::is_integral_v<K>) {
@@ -179,6 +237,26 @@ T LuaData::RowReader::Value(const K& key) const {
     }
   } else {
     return reader_->Get<T>(key);
+  }
+}
+
+template <class T, std::size_t N>
+T LuaData::RowReader::PlainValue(const char (&key)[N]) const {
+  namespace detail = ruvo::bind::detail;
+  lua_State* L = reader_->State();
+  // The reader left room for the name and the field; a plain table runs no script code.
+  lua_data_detail::PushName(L, key);
+  lua_rawget(L, reader_->Index());
+  const detail::PopOnExit pop(L, 1);
+  if constexpr (std::is_same_v<T, LuaTable>) {
+    // As FieldTable: a value that is not a table reads as a null table.
+    return lua_type(L, -1) == LUA_TTABLE ? LuaTable::FromStack(L, -1) : LuaTable{};
+  } else {
+    try {
+      return ruvo::bind::GetValue<T>(L, -1);
+    } catch (const ruvo::bind::ConversionError& e) {
+      detail::ThrowFieldError(e, std::string_view(key));
+    }
   }
 }
 

@@ -36,11 +36,16 @@ class TableReader {
   template <class T = LuaValue, class K>
   T Get(const K& key) const;
 
- private:
+  /// The live main state the table sits on, for readers that go to the stack themselves and
+  /// leave it as they found it; throws InvalidOperationError once the environment is disposed.
   lua_State* State() const {
     if (env_->L == nullptr) ThrowDisposed();
     return env_->L;
   }
+  /// Absolute stack index of the table.
+  int Index() const noexcept { return index_; }
+
+ private:
   [[noreturn]] static void ThrowDisposed();
 
   std::shared_ptr<detail::EnvState> env_;  // outlives a disposal during the reader's scope
