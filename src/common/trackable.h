@@ -48,23 +48,37 @@ class LifeRef {
   LifeToken* token_ = nullptr;
 };
 
-/// Base of host objects whose destruction outside holders must be able to observe.
+/// Base of host objects whose destruction outside holders must be able to observe. The token is
+/// made at the first request, so objects nobody outside ever names cost no allocation; the
+/// first request may come from any thread.
 class Trackable {
  public:
-  Trackable() : token_(new LifeToken) {}
+  Trackable() = default;
   // A copy is a different object with its own liveness.
-  Trackable(const Trackable&) : token_(new LifeToken) {}
+  Trackable(const Trackable&) noexcept {}
   Trackable& operator=(const Trackable&) noexcept { return *this; }
   virtual ~Trackable() {
-    token_->alive_.store(false, std::memory_order_relaxed);
-    token_->Release();
+    if (LifeToken* t = token_.load(std::memory_order_acquire)) {
+      t->alive_.store(false, std::memory_order_relaxed);
+      t->Release();
+    }
   }
   /// A reference that tells whether this object still exists.
-  LifeRef Life() const noexcept { return LifeRef(token_); }
-  LifeToken* Token() const noexcept { return token_; }
+  LifeRef Life() const { return LifeRef(Token()); }
+  LifeToken* Token() const {
+    LifeToken* t = token_.load(std::memory_order_acquire);
+    if (t != nullptr) return t;
+    auto* made = new LifeToken;
+    if (token_.compare_exchange_strong(t, made, std::memory_order_acq_rel,
+                                       std::memory_order_acquire)) {
+      return made;
+    }
+    delete made;  // another thread made it first; `t` holds theirs
+    return t;
+  }
 
  private:
-  LifeToken* token_;
+  mutable std::atomic<LifeToken*> token_{nullptr};
 };
 
 }  // namespace ruvo

@@ -25,7 +25,7 @@ class ServiceComponent : public engine::Component {
 
   /// A reference that reads alive until the service is destroyed (its OnDestroy ran), while
   /// Life() stays alive until the object is freed.
-  LifeRef ServiceLife() const noexcept { return serviceLife_ ? serviceLife_->Life() : LifeRef(); }
+  LifeRef ServiceLife() const { return serviceLife_ ? serviceLife_->Life() : LifeRef(); }
 
  protected:
   /// Runs when the engine creates the service, right after it is listed.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -215,6 +216,31 @@ TEST_F(HandlesTest, ScriptFunctionsAsHostCallbacks) {
   LuaFunction failing = Run("return function() error('in callback') end")[0].AsFunction();
   ScriptCallback<void()> cb(failing);
   EXPECT_THROW(cb(), LuaScriptError);
+}
+
+}  // namespace
+}  // namespace ruvo::bind::testing
+
+namespace ruvo::bind::testing {
+namespace {
+
+// An object's liveness token is made at the first request; two threads asking at once get the
+// same one, and it reports the object's end to both.
+TEST(LifeTokenTest, TheFirstRequestsFromTwoThreadsShareOneToken) {
+  for (int round = 0; round < 50; ++round) {
+    auto object = std::make_unique<Event>();
+    LifeRef a;
+    LifeRef b;
+    std::thread first([&] { a = object->Life(); });
+    std::thread second([&] { b = object->Life(); });
+    first.join();
+    second.join();
+    ASSERT_EQ(a.Token(), b.Token());
+    EXPECT_TRUE(a.Alive());
+    object.reset();
+    EXPECT_FALSE(a.Alive());
+    EXPECT_FALSE(b.Alive());
+  }
 }
 
 }  // namespace
