@@ -25,6 +25,7 @@
 
 #include "battle/formation.h"
 #include "battle/formation_owner.h"
+#include "common/heap_policy.h"
 #include "common/trackable.h"
 #include "script/bind/bind.h"
 
@@ -129,6 +130,7 @@ double Median(std::vector<double> v) {
 int main(int argc, char** argv) {
   using namespace ruvo::bench;
   namespace bind = ruvo::bind;
+  ruvo::ApplyGameHeapPolicy();  // the host's, so the grid is built as in a running game
   benchmark::Initialize(&argc, argv);
   bind::LuaEnv env;
   const std::string text = Layout();

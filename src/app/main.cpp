@@ -1,7 +1,6 @@
 // The ruvo executable: plays a game headless, runs a Lua file in the host, packs scripts and
 // update sets, serves an update set for development.
 #include <CLI/CLI.hpp>
-
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -13,9 +12,10 @@
 #include "app/option_checks.h"
 #include "app/pack_command.h"
 #include "app/run_command.h"
-#include "app/serve_command.h"
 #include "app/script_command.h"
+#include "app/serve_command.h"
 #include "common/errors.h"
+#include "common/heap_policy.h"
 #include "framework/log/log.h"
 
 namespace {
@@ -37,6 +37,7 @@ CLI::Option* AddFrameLoopOptions(CLI::App& command, long long& frameLimit, bool&
 
 int main(int argc, char** argv) {
   using namespace ruvo;
+  ApplyGameHeapPolicy();
   CLI::App cli{"Ruvo: the native host of a Lua-scripted grid-battle game"};
   cli.require_subcommand(1);
   std::string logLevel = "info";
@@ -62,8 +63,8 @@ int main(int argc, char** argv) {
       ->check(app::NonEmptyPath());
   scriptCmd->add_option("--game-dir", script.gameFolder, "Packaged folder")
       ->check(app::NonEmptyPath());
-  auto* scriptSeedOption = AddFrameLoopOptions(*scriptCmd, script.frameLimit, script.realtime,
-                                               script.strict, seed);
+  auto* scriptSeedOption =
+      AddFrameLoopOptions(*scriptCmd, script.frameLimit, script.realtime, script.strict, seed);
 
   app::PackOptions pack;
   auto* packCmd = cli.add_subcommand("pack", "Encipher script sources into packaged .dat files");
