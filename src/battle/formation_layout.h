@@ -39,6 +39,15 @@ constexpr std::string_view Trim(std::string_view s) noexcept {
 }
 
 // A decimal number with an optional sign, less one: the 0-based position it names.
+// Cells are a few characters long: a plain loop finds their separators faster than a library
+// search, whose call costs more than the scan.
+constexpr std::size_t FindShort(std::string_view s, char c) noexcept {
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == c) return i;
+  }
+  return std::string_view::npos;
+}
+
 constexpr Fault ParsePosition(std::string_view part, int& out) noexcept {
   part = Trim(part);
   bool negative = false;
@@ -81,16 +90,16 @@ std::optional<std::string> ReadLayout(std::string_view text, const LayoutLimits&
     std::string_view line = text.substr(0, lineEnd);
     std::size_t col = 0;
     for (;;) {
-      const std::size_t cellEnd = line.find(',');
+      const std::size_t cellEnd = FindShort(line, ',');
       const std::string_view cell = Trim(line.substr(0, cellEnd));
       if (!cell.empty()) {
-        const std::size_t at = cell.find('@');
+        const std::size_t at = FindShort(cell, '@');
         int troop = -1;
         int hero = -1;
         Fault fault = ParsePosition(cell.substr(0, at), troop);
         if (fault == Fault::None && at != std::string_view::npos) {
           std::string_view rest = cell.substr(at + 1);
-          fault = ParsePosition(rest.substr(0, rest.find('@')), hero);
+          fault = ParsePosition(rest.substr(0, FindShort(rest, '@')), hero);
         }
         if (fault == Fault::None) {
           if (row >= static_cast<std::size_t>(limits.rows) ||
