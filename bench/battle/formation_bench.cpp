@@ -27,6 +27,7 @@
 #include "battle/formation_owner.h"
 #include "common/heap_policy.h"
 #include "common/trackable.h"
+#include "cpu_time_collector.h"
 #include "script/bind/bind.h"
 
 namespace ruvo::bench {
@@ -104,26 +105,6 @@ std::size_t SplitToViews(std::string_view text, std::vector<std::string_view>& c
   return lines;
 }
 
-class Collector : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& r : runs) {
-      if (r.run_type != Run::RT_Iteration || r.error_occurred) continue;
-      const std::string name = r.benchmark_name();
-      times[name.substr(0, name.find('|'))].push_back(
-          r.GetAdjustedCPUTime());  // us a run, CPU: the machine may be shared
-    }
-  }
-  std::map<std::string, std::vector<double>> times;
-};
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  const std::size_t n = v.size();
-  return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
 }  // namespace
 }  // namespace ruvo::bench
 
@@ -190,7 +171,7 @@ int main(int argc, char** argv) {
           ->Unit(benchmark::kMicrosecond);
     }
   }
-  Collector collector;
+  CpuTimeCollector collector;
   benchmark::RunSpecifiedBenchmarks(&collector);
 
   std::printf("\n%d x %d layout, %zu bytes, %d rounds\n", kSide, kSide, text.size(), rounds);

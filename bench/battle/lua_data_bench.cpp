@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "battle/lua_data.h"
+#include "cpu_time_collector.h"
 #include "script/bind/bind.h"
 
 namespace ruvo::bench {
@@ -143,27 +144,6 @@ void ReadRawPerValue(lua_State* L, const std::vector<int>& refs, Stats& s) {
   }
 }
 
-// Keeps every run's time per value, by variant, in round order.
-class Collector : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& r : runs) {
-      if (r.run_type != Run::RT_Iteration || r.error_occurred) continue;
-      const std::string name = r.benchmark_name();
-      // CPU time: other work on a shared machine must not count against either variant.
-      times[name.substr(0, name.find('|'))].push_back(r.GetAdjustedCPUTime() * 1e6 / kValues);
-    }
-  }
-  std::map<std::string, std::vector<double>> times;
-};
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  const std::size_t n = v.size();
-  return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
 }  // namespace
 }  // namespace ruvo::bench
 
@@ -217,7 +197,7 @@ int main(int argc, char** argv) {
           ->Unit(benchmark::kMillisecond);
     }
   }
-  Collector collector;
+  CpuTimeCollector collector(1e6 / kValues);
   benchmark::RunSpecifiedBenchmarks(&collector);
 
   std::printf("\n%d typed values a run (%d rows of %d fields), %d rounds\n", kValues, kRows,
