@@ -2,28 +2,29 @@
 
 #include "app/sound_asset_info.h"
 #include "core/asset_utility.h"
-#include "game/game.h"
 #include "engine/camera.h"
 #include "engine/game_object.h"
 #include "engine/scene.h"
+#include "engine/ui/event_system.h"
 #include "entity/effect_component.h"
-#include "framework/service/base_component.h"
 #include "framework/download/download_component.h"
 #include "framework/entity/entity_component.h"
 #include "framework/event/event_component.h"
 #include "framework/localization/localization_component.h"
-#include "framework/thread/main_thread_queue_component.h"
 #include "framework/network/name_lookup_component.h"
 #include "framework/network/network_component.h"
 #include "framework/object_pool/object_pool_component.h"
 #include "framework/procedure/procedure_component.h"
 #include "framework/resource/resource_component.h"
+#include "framework/service/base_component.h"
 #include "framework/setting/setting_component.h"
 #include "framework/sound/sound_component.h"
+#include "framework/thread/main_thread_queue_component.h"
+#include "framework/ui/ui_component.h"
 #include "framework/web/web_request_component.h"
+#include "game/game.h"
 #include "platform/notifications_ctrl.h"
 #include "platform/sdk_helper.h"
-#include "framework/ui/ui_component.h"
 #include "script/lua_component.h"
 #include "startup/startup_procedures.h"
 #include "timer/timer_component.h"
@@ -44,6 +45,8 @@ void AddBuiltinForms(engine::Scene& scene, engine::GameObject& host, framework::
   cameraObject.GetTransform().SetParent(&uiRoot.GetTransform());
   auto* uiCamera = cameraObject.AddComponent<engine::Camera>();
   uiCamera->SetOrthographic(true);
+  // Pointer input reaches the forms' buttons and relays through the event system.
+  scene.CreateGameObject("EventSystem").AddComponent<engine::EventSystem>();
 
   auto* gameData = host.AddComponent<Ruvo::GameDataComponent>();
   gameData->mFadeFormAsset = Ruvo::FormTemplate(HostAssets::FadeForm);

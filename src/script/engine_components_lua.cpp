@@ -9,6 +9,7 @@
 #include "engine/physics/raycast_hit.h"
 #include "engine/physics/sphere_collider.h"
 #include "script/bind/bind.h"
+#include "script/engine_input_lua.h"
 #include "script/engine_objects_lua.h"
 #include "script/engine_values_lua.h"
 
@@ -90,6 +91,7 @@ void BindRayCasts(LuaEnv& env) {
 
 void BindEngineComponents(LuaEnv& env) {
   BindEngineObjects(env);
+  BindEngineInput(env);
   if (env.Internal().FindClassByType(typeid(engine::Camera)) != nullptr) return;
   BindCamera(env);
   BindRayCasts(env);
