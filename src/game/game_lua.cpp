@@ -1,8 +1,6 @@
 #include "game/game_lua.h"
 
-#include "game/game.h"
 #include "entity/effect_component.h"
-#include "framework/service/base_component.h"
 #include "framework/entity/entity_component.h"
 #include "framework/event/event_component.h"
 #include "framework/localization/localization_component.h"
@@ -10,9 +8,12 @@
 #include "framework/object_pool/object_pool_component.h"
 #include "framework/procedure/procedure_component.h"
 #include "framework/resource/resource_component.h"
+#include "framework/service/base_component.h"
 #include "framework/setting/setting_component.h"
 #include "framework/sound/sound_component.h"
 #include "framework/ui/ui_component.h"
+#include "framework/web/web_request_component.h"
+#include "game/game.h"
 #include "script/bind/bind.h"
 #include "script/lua_component.h"
 #include "timer/timer_component.h"
@@ -46,7 +47,7 @@ void BindGame(bind::LuaEnv& env) {
       .StaticProperty("Setting", &Game::Setting)
       .StaticProperty("Sound", &Game::Sound)
       .StaticProperty("UI", &Game::UI)
-      .StaticProperty("WebRequest", absent)
+      .StaticProperty("WebRequest", &Game::WebRequest)
       .StaticProperty("Lua", &Game::Lua)
       .StaticProperty("Timer", &Game::Timer)
       .StaticProperty("Effect", &Game::Effect)

@@ -5,24 +5,27 @@
 #include <typeinfo>
 #include <vector>
 
-#include "framework/service/base_component.h"
 #include "framework/entity/entity_component.h"
 #include "framework/entity/entity_group.h"
 #include "framework/entity/entity_logic.h"
 #include "framework/event/event_component.h"
-#include "framework/object_pool/object_pool_component.h"
-#include "framework/procedure/fsm.h"
 #include "framework/localization/language.h"
 #include "framework/localization/localization_component.h"
+#include "framework/object_pool/object_pool_component.h"
+#include "framework/procedure/fsm.h"
 #include "framework/procedure/procedure_component.h"
 #include "framework/resource/resource_component.h"
+#include "framework/service/base_component.h"
 #include "framework/setting/setting_component.h"
 #include "framework/sound/sound_component.h"
 #include "framework/sound/sound_group.h"
 #include "framework/ui/ui_component.h"
 #include "framework/ui/ui_form_logic.h"
 #include "framework/ui/ui_group.h"
+#include "framework/web/web_request_component.h"
+#include "framework/web/web_request_events.h"
 #include "script/bind/bind.h"
+#include "script/lua_call_static.h"
 
 namespace Ruvo {
 namespace bind = ruvo::bind;
@@ -52,18 +55,12 @@ void BindSoundService(bind::LuaEnv& env) {
       .Property("Volume", &SoundGroup::Volume, &SoundGroup::SetVolume);
   bind::Class<SoundComponent>(env, "Ruvo.SoundComponent")
       .Property("SoundGroupCount", &SoundComponent::SoundGroupCount)
-      .Method("HasSoundGroup",
-              [](const SoundComponent& self, const std::string& name) {
-                return self.HasSoundGroup(name);
-              })
-      .Method("GetSoundGroup",
-              [](const SoundComponent& self, const std::string& name) {
-                return self.GetSoundGroup(name);
-              })
-      .Method("IsPlayingSound",
-              [](const SoundComponent& self, int serialId) {
-                return self.FindSound(serialId) != nullptr;
-              })
+      .Method("HasSoundGroup", [](const SoundComponent& self,
+                                  const std::string& name) { return self.HasSoundGroup(name); })
+      .Method("GetSoundGroup", [](const SoundComponent& self,
+                                  const std::string& name) { return self.GetSoundGroup(name); })
+      .Method("IsPlayingSound", [](const SoundComponent& self,
+                                   int serialId) { return self.FindSound(serialId) != nullptr; })
       .Method("IsLoadingSound", &SoundComponent::IsLoadingSound)
       .Method("StopSound",
               [](SoundComponent& self, int serialId, std::optional<float> fadeOutSeconds) {
@@ -80,15 +77,17 @@ void BindResourceService(bind::LuaEnv& env) {
   using ruvo::framework::ResourceComponent;
   // Modes pass as their numbers, as enumerations do everywhere.
   bind::Class<ResourceComponent>(env, "Ruvo.ResourceComponent")
-      .Property("ResourceMode",
-                [](const ResourceComponent& self) { return static_cast<int>(self.GetResourceMode()); })
+      .Property(
+          "ResourceMode",
+          [](const ResourceComponent& self) { return static_cast<int>(self.GetResourceMode()); })
       .Property("EditorResourceMode", &ResourceComponent::EditorResourceMode)
       .Property("CurrentVariant", &ResourceComponent::CurrentVariant)
       .Property("ReadOnlyPath", &ResourceComponent::ReadOnlyPath)
       .Property("ReadWritePath", &ResourceComponent::ReadWritePath)
       .Property("ResourcesReady", &ResourceComponent::ResourcesReady)
-      .Property("LoadedAssetCount",
-                [](const ResourceComponent& self) { return static_cast<int>(self.LoadedAssetCount()); })
+      .Property(
+          "LoadedAssetCount",
+          [](const ResourceComponent& self) { return static_cast<int>(self.LoadedAssetCount()); })
       .Method("InitResources", &ResourceComponent::InitResources)
       .Method("HasAsset", [](const ResourceComponent& self, const std::string& name) {
         return self.HasAsset(name) == ruvo::framework::HasAssetResult::AssetOnDisk;
@@ -119,13 +118,10 @@ void BindEntityService(bind::LuaEnv& env) {
       .Method("HasEntity", &EntityComponent::HasEntity)
       .Method("IsLoadingEntity", &EntityComponent::IsLoadingEntity)
       .Method("GetEntity", &EntityComponent::GetEntity)
-      .Method("HideEntity", [](EntityComponent& self, int entityId) {
-        return self.HideEntity(entityId);
-      })
-      .Method("HasEntityGroup",
-              [](const EntityComponent& self, const std::string& name) {
-                return self.HasEntityGroup(name);
-              })
+      .Method("HideEntity",
+              [](EntityComponent& self, int entityId) { return self.HideEntity(entityId); })
+      .Method("HasEntityGroup", [](const EntityComponent& self,
+                                   const std::string& name) { return self.HasEntityGroup(name); })
       .Method("GetEntityGroup", [](const EntityComponent& self, const std::string& name) {
         return self.GetEntityGroup(name);
       });
@@ -232,6 +228,60 @@ void BindObjectPoolService(bind::LuaEnv& env) {
 
 }  // namespace
 
+// Web requests from scripts: answers arrive as the two events, whose records carry what the
+// script gave with the request.
+void BindWebRequestService(bind::LuaEnv& env) {
+  using ruvo::framework::WebRequestComponent;
+  using ruvo::framework::WebRequestFailureEventArgs;
+  using ruvo::framework::WebRequestOutcome;
+  using ruvo::framework::WebRequestSuccessEventArgs;
+  auto given = [](const WebRequestOutcome& e) {
+    const auto* value = std::any_cast<bind::LuaValue>(&e.UserData());
+    return value != nullptr ? *value : bind::LuaValue();
+  };
+  auto data = [](bind::LuaValue userData) {
+    std::any held;
+    if (!userData.IsNil()) held = std::move(userData);
+    return held;
+  };
+  bind::Class<WebRequestComponent>(env, "Ruvo.WebRequestComponent")
+      .Property("PendingCount", &WebRequestComponent::PendingCount)
+      .Method("AddWebRequest", [](WebRequestComponent& self,
+                                  const std::string& uri) { return self.AddWebRequest(uri); })
+      .Method("AddWebRequest",
+              [data](WebRequestComponent& self, const std::string& uri, bind::LuaValue userData) {
+                return self.AddWebRequest(uri, data(std::move(userData)));
+              })
+      .Method("AddWebRequest", [data](WebRequestComponent& self, const std::string& uri,
+                                      std::string body, const std::string& contentType,
+                                      bind::LuaValue userData) {
+        return self.AddWebRequest(uri, std::move(body), contentType, data(std::move(userData)));
+      });
+  bind::Class<WebRequestSuccessEventArgs>(env, "Ruvo.WebRequestSuccessEventArgs")
+      .Constant("EventId", WebRequestSuccessEventArgs::EventId())
+      .Property("SerialId", [](const WebRequestSuccessEventArgs& e) { return e.SerialId(); })
+      .Property("WebRequestUri",
+                [](const WebRequestSuccessEventArgs& e) { return e.WebRequestUri(); })
+      .Property("UserData", [given](const WebRequestSuccessEventArgs& e) { return given(e); })
+      .Property("Status",
+                [](const WebRequestSuccessEventArgs& e) { return static_cast<int>(e.Status()); })
+      .Method("GetWebResponseBytes",
+              [](const WebRequestSuccessEventArgs& e) { return e.GetWebResponseBytes(); });
+  bind::Class<WebRequestFailureEventArgs>(env, "Ruvo.WebRequestFailureEventArgs")
+      .Constant("EventId", WebRequestFailureEventArgs::EventId())
+      .Property("SerialId", [](const WebRequestFailureEventArgs& e) { return e.SerialId(); })
+      .Property("WebRequestUri",
+                [](const WebRequestFailureEventArgs& e) { return e.WebRequestUri(); })
+      .Property("UserData", [given](const WebRequestFailureEventArgs& e) { return given(e); })
+      .Property("Status",
+                [](const WebRequestFailureEventArgs& e) { return static_cast<int>(e.Status()); })
+      .Property("ErrorMessage", &WebRequestFailureEventArgs::ErrorMessage)
+      .Method("GetWebResponseBytes",
+              [](const WebRequestFailureEventArgs& e) { return e.GetWebResponseBytes(); });
+  LuaCallStatic::RegisterRecordType<WebRequestSuccessEventArgs>();
+  LuaCallStatic::RegisterRecordType<WebRequestFailureEventArgs>();
+}
+
 void BindFrameworkServices(bind::LuaEnv& env) {
   using ruvo::framework::BaseComponent;
   using ruvo::framework::EventComponent;
@@ -244,18 +294,18 @@ void BindFrameworkServices(bind::LuaEnv& env) {
 
   // Languages pass as their numbers; LanguageName gives the text.
   bind::Class<LocalizationComponent>(env, "Ruvo.LocalizationComponent")
-      .Property("Language", &LocalizationComponent::GetLanguage, &LocalizationComponent::SetLanguage)
+      .Property("Language", &LocalizationComponent::GetLanguage,
+                &LocalizationComponent::SetLanguage)
       .Property("SystemLanguage", &LocalizationComponent::GetSystemLanguage)
       .Property("Count", &LocalizationComponent::Count)
       .Method("HasRawString", &LocalizationComponent::HasRawString)
       .Method("GetRawString", &LocalizationComponent::GetRawString)
-      .Method("GetString", [](const LocalizationComponent& self, const std::string& key,
-                              const std::vector<std::string>& args) {
-        return self.GetStringWithArgs(key, args);
-      })
-      .Method("GetString", [](const LocalizationComponent& self, const std::string& key) {
-        return self.GetString(key);
-      })
+      .Method(
+          "GetString",
+          [](const LocalizationComponent& self, const std::string& key,
+             const std::vector<std::string>& args) { return self.GetStringWithArgs(key, args); })
+      .Method("GetString", [](const LocalizationComponent& self,
+                              const std::string& key) { return self.GetString(key); })
       .StaticFunction("LanguageName", [](Language language) {
         return std::string(ruvo::framework::LanguageName(language));
       });
@@ -291,6 +341,7 @@ void BindFrameworkServices(bind::LuaEnv& env) {
   BindEntityService(env);
   BindUIService(env);
   BindObjectPoolService(env);
+  BindWebRequestService(env);
 }
 
 }  // namespace Ruvo
