@@ -4,6 +4,7 @@
 #include <string>
 
 #include "battle/data_helper.h"
+#include "battle/fight_lua.h"
 #include "battle/formation_lua.h"
 #include "battle/hero.h"
 #include "battle/lua_data.h"
@@ -92,6 +93,7 @@ void BindBattle(bind::LuaEnv& env) {
   BindPassLevel(env);
 
   BindSkills(env);
+  BindFight(env);
 }
 
 }  // namespace Ruvo

@@ -77,6 +77,16 @@ class Trackable {
     return t;
   }
 
+ protected:
+  /// Ends the liveness every outstanding LifeRef sees and starts a new one, for records that
+  /// are reused (pooled) rather than destroyed: holders of the old use read it as gone.
+  void RenewLife() {
+    auto* fresh = new LifeToken;
+    token_->alive_.store(false, std::memory_order_relaxed);
+    token_->Release();
+    token_ = fresh;
+  }
+
  private:
   mutable std::atomic<LifeToken*> token_{nullptr};
 };

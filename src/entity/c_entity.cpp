@@ -192,6 +192,7 @@ void CEntity::LookAt(Vector3 worldPos) {
 
 void CEntity::SetActive(bool value) {
   RequireLive("SetActive");
+  if (inShow_) hiddenInShow_ = !value;
   if (auto* go = Instance()) go->SetActive(value);
 }
 

@@ -104,8 +104,14 @@ class CEntity : public ruvo::Trackable {
   void RequireLive(const char* operation) const;
 
  private:
+  friend class CEntityLogic;
   void ReleaseConfig() noexcept;
   void HideInService() noexcept;
+
+  // A SetActive(false) made while the show runs (the instance is activated after it) is
+  // applied once the show has activated the instance.
+  bool inShow_ = false;
+  bool hiddenInShow_ = false;
 
   ruvo::LifeRef unitLife_;
   bool cfgPooled_ = true;

@@ -1,8 +1,10 @@
 #include "entity/c_entity_logic.h"
 
 #include <string>
+#include <utility>
 
 #include "common/errors.h"
+#include "engine/game_object.h"
 #include "entity/c_entity.h"
 
 namespace Ruvo {
@@ -23,8 +25,21 @@ void CEntityLogic::OnShow(const std::any& userData) {
   // The wrapper places the instance before the framework activates it.
   CEntity* e = Target(userData);
   owner_ = CEntityRef(e);
-  if (e != nullptr) e->OnShow(*this);
+  if (e != nullptr) {
+    e->inShow_ = true;
+    e->hiddenInShow_ = false;
+    try {
+      e->OnShow(*this);
+    } catch (...) {
+      if (CEntity* shown = owner_.Get()) shown->inShow_ = false;
+      throw;
+    }
+  }
   EntityLogic::OnShow(userData);
+  if (CEntity* shown = owner_.Get()) {
+    shown->inShow_ = false;
+    if (std::exchange(shown->hiddenInShow_, false)) GetGameObject().SetActive(false);
+  }
 }
 
 void CEntityLogic::OnHide(bool isShutdown, const std::any& userData) {
