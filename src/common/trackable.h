@@ -81,10 +81,10 @@ class Trackable {
   /// Ends the liveness every outstanding LifeRef sees and starts a new one, for records that
   /// are reused (pooled) rather than destroyed: holders of the old use read it as gone.
   void RenewLife() {
-    auto* fresh = new LifeToken;
-    token_->alive_.store(false, std::memory_order_relaxed);
-    token_->Release();
-    token_ = fresh;
+    if (LifeToken* old = token_.exchange(nullptr, std::memory_order_acq_rel)) {
+      old->alive_.store(false, std::memory_order_relaxed);
+      old->Release();
+    }  // the next request makes the new use's token
   }
 
  private:
