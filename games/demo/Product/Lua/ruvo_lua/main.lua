@@ -74,7 +74,7 @@ function ClientUpdate(procedureOwner, elapseSeconds, realElapseSeconds)
     Sound.StopMusic()
     print(string.format("music: stopped at %.2f s (fading out: %s)", playTime, tostring(musicPlaying())))
   end
-  if not quitting and playTime >= QUIT_SECONDS then
+  if not quitting and not menu.playing and playTime >= QUIT_SECONDS then
     quitting = true
     print(string.format("quitting after %.2f s of game time; music heard: %s", playTime,
                         tostring(musicPlaying())))

@@ -1,48 +1,51 @@
--- The demo's main menu form. The UI-form manager makes a form object with New at every
--- opening and calls its C* functions; the form fades in as it opens, stays a moment once it
--- is fully shown, then closes itself with its fading close.
+-- The demo's main menu: start a battle, choose its level, switch the sound and the language.
+-- The switches store what they choose; the labels show what is chosen now.
+local menu = require("ruvo_lua.menu")
+
 local MainMenu = {}
 MainMenu.__index = MainMenu
 
--- Frames the menu stays fully shown before it closes itself.
-local SHOWN_FRAMES = 15
-
 function MainMenu.New(logic)
-  return setmetatable({ shownFrames = nil }, MainMenu)
+  return setmetatable({}, MainMenu)
 end
 
 function MainMenu:CInit(logic)
-  self.title = logic:GetControl("GameObject", "Title")
-  self.start = logic:GetControl("GameObject", "Start")
+  self.start = logic:GetControl("Button", "Start")
+  self.level = logic:GetControl("Button", "Level")
+  self.sound = logic:GetControl("Button", "Sound")
+  self.language = logic:GetControl("Button", "Language")
+  self.levelLabel = logic:GetControl("Text", "Level/Label")
+  self.soundLabel = logic:GetControl("Text", "Sound/Label")
+  self.languageLabel = logic:GetControl("Text", "Language/Label")
+  self.start:AddClickListener(function() menu.StartBattle() end)
+  self.level:AddClickListener(function()
+    print(string.format("main menu: level %d chosen", menu.NextLevel()))
+    self:Refresh()
+  end)
+  self.sound:AddClickListener(function()
+    menu.SetSound(not menu.SoundOn())
+    print("main menu: sound " .. (menu.SoundOn() and "on" or "off"))
+    self:Refresh()
+  end)
+  self.language:AddClickListener(function()
+    print("main menu: language " .. menu.NextLanguage())
+    self:Refresh()
+  end)
+end
+
+function MainMenu:Refresh()
+  self.levelLabel.text = "Level " .. menu.Level()
+  self.soundLabel.text = "Sound: " .. (menu.SoundOn() and "on" or "off")
+  self.languageLabel.text = "Language: " .. menu.LanguageName()
 end
 
 function MainMenu:CPreOpen(args)
-  print(string.format("main menu: opened as form %d (%s), with %s and %s",
-                      self.Controller.SerialId, self.Controller.UIName, self.title.name,
-                      self.start.name))
+  self:Refresh()
   self.Controller:FadeIn(true)
 end
 
-function MainMenu:CDepthChanged()
-  print(string.format("main menu: sorted at depth %d", self.Controller.Depth))
-end
-
 function MainMenu:OnOpenFadeDone()
-  print("main menu: faded in")
-  self.shownFrames = 0
-end
-
-function MainMenu:OnUpdate()
-  if self.shownFrames == nil then return end
-  self.shownFrames = self.shownFrames + 1
-  if self.shownFrames == SHOWN_FRAMES then
-    print("main menu: closing")
-    self.Controller:Close()
-  end
-end
-
-function MainMenu:CClose(isShutdown)
-  print("main menu: closed" .. (isShutdown and " (shutdown)" or ""))
+  print("main menu: shown")
 end
 
 return MainMenu
