@@ -7,6 +7,7 @@
 #include "engine/component_registry.h"
 #include "engine/engine.h"
 #include "engine/game_object.h"
+#include "engine/ui/canvas_update_registry.h"
 #include "engine/ui/rect_transform.h"
 
 namespace ruvo::engine {
@@ -81,7 +82,12 @@ void Canvas::ForceUpdateCanvases(Scene& scene) {
   }
 }
 
-void Canvas::OnEnable() { UpdateRootRect(); }
+void Canvas::OnEnable() {
+  GetEngine().GetCanvasUpdates().RegisterCanvas(*this);
+  UpdateRootRect();
+}
+
+void Canvas::OnDisable() { GetEngine().GetCanvasUpdates().UnregisterCanvas(*this); }
 
 void Canvas::LateUpdate() { UpdateRootRect(); }
 

@@ -78,6 +78,7 @@ class Canvas : public Component {
 
  protected:
   void OnEnable() override;
+  void OnDisable() override;
   void LateUpdate() override;
 
  private:

@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "engine/engine.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 
 namespace ruvo::engine {
@@ -28,6 +29,30 @@ void CanvasUpdateRegistry::Unregister(const Graphic& graphic) {
                                    [](const Entry& e) { return !e.life.Alive(); }),
                     graphics_.end());
   }
+}
+
+void CanvasUpdateRegistry::RegisterCanvas(Canvas& canvas) {
+  for (const CanvasEntry& e : canvases_) {
+    if (e.canvas == &canvas && e.life.Alive()) return;
+  }
+  canvases_.push_back({&canvas, canvas.Life()});
+}
+
+void CanvasUpdateRegistry::UnregisterCanvas(const Canvas& canvas) {
+  canvases_.erase(std::remove_if(canvases_.begin(), canvases_.end(),
+                                 [&canvas](const CanvasEntry& e) {
+                                   return e.canvas == &canvas || !e.life.Alive();
+                                 }),
+                  canvases_.end());
+}
+
+std::vector<Canvas*> CanvasUpdateRegistry::Canvases() const {
+  std::vector<Canvas*> out;
+  out.reserve(canvases_.size());
+  for (const CanvasEntry& e : canvases_) {
+    if (e.life.Alive()) out.push_back(e.canvas);
+  }
+  return out;
 }
 
 std::size_t CanvasUpdateRegistry::Count() const {

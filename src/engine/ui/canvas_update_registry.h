@@ -12,6 +12,7 @@
 namespace ruvo::engine {
 
 class Engine;
+class Canvas;
 class Graphic;
 
 class CanvasUpdateRegistry {
@@ -30,14 +31,28 @@ class CanvasUpdateRegistry {
   /// Rebuilds every registered graphic that needs it (the frame loop's pass).
   void PerformUpdate();
 
+  /// Adds an enabled canvas (once). The event system's ray cast looks only at these, so a
+  /// scene of many objects is not walked each frame to find its few canvases.
+  void RegisterCanvas(Canvas& canvas);
+  /// Removes a canvas.
+  void UnregisterCanvas(const Canvas& canvas);
+  /// The registered canvases still alive, in the order they were enabled.
+  std::vector<Canvas*> Canvases() const;
+
  private:
   struct Entry {
     Graphic* graphic;
     LifeRef life;
   };
 
+  struct CanvasEntry {
+    Canvas* canvas;
+    LifeRef life;
+  };
+
   Engine* engine_;
   std::vector<Entry> graphics_;
+  std::vector<CanvasEntry> canvases_;
   bool updating_ = false;
 };
 

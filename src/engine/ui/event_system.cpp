@@ -5,6 +5,7 @@
 #include <exception>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "common/errors.h"
 #include "engine/camera.h"
@@ -14,6 +15,7 @@
 #include "engine/scene.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
+#include "engine/ui/canvas_update_registry.h"
 #include "engine/ui/event_handlers.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/raycast_filter.h"
@@ -22,6 +24,16 @@
 
 namespace ruvo::engine {
 namespace {
+
+// Where `t` stands in a depth-first walk of its scene: the sibling indices from its root down.
+std::vector<int> SceneOrder(const Transform& t) {
+  std::vector<int> path;
+  for (const Transform* at = &t; at != nullptr; at = at->Parent()) {
+    path.push_back(at->GetSiblingIndex());
+  }
+  std::reverse(path.begin(), path.end());
+  return path;
+}
 
 // Presses on the same object closer than this count as one multi-click.
 constexpr double kMultiClickSeconds = 0.3;
@@ -161,44 +173,52 @@ PointerEventData& EventSystem::Data(PointerButton button) {
 std::vector<RaycastResult> EventSystem::RaycastAll(Vector2 screenPoint) const {
   std::vector<Candidate> hits;
   if (!HasGameObject()) return {};
+  // The enabled root canvases in scene order (depth first), as a walk of the scene would meet
+  // them; the engine keeps the enabled canvases, so the scene's other objects are not visited.
+  std::vector<std::pair<std::vector<int>, Canvas*>> roots;
+  const Scene& scene = GetGameObject().GetScene();
+  for (Canvas* canvas : GetEngine().GetCanvasUpdates().Canvases()) {
+    if (!canvas->IsActiveAndEnabled() || !canvas->IsRootCanvas()) continue;
+    if (&canvas->GetGameObject().GetScene() != &scene) continue;
+    roots.emplace_back(SceneOrder(canvas->GetTransform()), canvas);
+  }
+  std::sort(roots.begin(), roots.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
   int rootIndex = 0;
-  for (GameObject* root : GetGameObject().GetScene().Roots()) {
-    if (!root->ActiveInHierarchy()) continue;
-    for (Canvas* canvas : root->GetComponentsInChildren<Canvas>()) {
-      if (!canvas->IsActiveAndEnabled() || !canvas->IsRootCanvas()) continue;
-      ++rootIndex;
-      bool overlay = canvas->GetRenderMode() == RenderMode::ScreenSpaceOverlay ||
-                     canvas->WorldCamera() == nullptr;
-      const Camera* camera = overlay ? nullptr : canvas->WorldCamera();
-      const GameObject& top = canvas->GetGameObject();
-      int depth = 0;
-      for (Graphic* g : top.GetComponentsInChildren<Graphic>()) {
-        ++depth;
-        if (!g->IsActiveAndEnabled() || !g->RaycastTarget()) continue;
-        const Canvas* own = g->GetCanvas();
-        if (own == nullptr || &own->RootCanvas() != canvas) continue;  // under a nested root
-        const RectTransform* rect = g->GetRectTransform();
-        if (rect == nullptr || !CanvasGroup::GroupBlocksRaycasts(g->GetGameObject())) continue;
-        auto world =
-            RectTransformUtility::ScreenPointToWorldPointInRectangle(*rect, screenPoint, camera);
-        if (!world) continue;
-        Vector3 local = rect->InverseTransformPoint(*world);
-        if (!rect->GetRect().Contains({local.x, local.y})) continue;
-        if (!FiltersAllow(*g, top, screenPoint, camera)) continue;
-        Candidate c;
-        c.result.gameObject = &g->GetGameObject();
-        c.result.graphic = g;
-        c.result.sortingOrder = own->SortingCanvas().SortingOrder();
-        c.result.depth = depth;
-        c.result.distance =
-            camera != nullptr ? Vector3::Distance(camera->GetTransform().Position(), *world) : 0;
-        c.result.screenPosition = screenPoint;
-        c.result.worldPosition = *world;
-        c.overlay = overlay;
-        c.rootIndex = rootIndex;
-        c.root = canvas;
-        hits.push_back(std::move(c));
-      }
+  for (const auto& entry : roots) {
+    Canvas* canvas = entry.second;
+    ++rootIndex;
+    bool overlay = canvas->GetRenderMode() == RenderMode::ScreenSpaceOverlay ||
+                   canvas->WorldCamera() == nullptr;
+    const Camera* camera = overlay ? nullptr : canvas->WorldCamera();
+    const GameObject& top = canvas->GetGameObject();
+    int depth = 0;
+    for (Graphic* g : top.GetComponentsInChildren<Graphic>()) {
+      ++depth;
+      if (!g->IsActiveAndEnabled() || !g->RaycastTarget()) continue;
+      const Canvas* own = g->GetCanvas();
+      if (own == nullptr || &own->RootCanvas() != canvas) continue;  // under a nested root
+      const RectTransform* rect = g->GetRectTransform();
+      if (rect == nullptr || !CanvasGroup::GroupBlocksRaycasts(g->GetGameObject())) continue;
+      auto world =
+          RectTransformUtility::ScreenPointToWorldPointInRectangle(*rect, screenPoint, camera);
+      if (!world) continue;
+      Vector3 local = rect->InverseTransformPoint(*world);
+      if (!rect->GetRect().Contains({local.x, local.y})) continue;
+      if (!FiltersAllow(*g, top, screenPoint, camera)) continue;
+      Candidate c;
+      c.result.gameObject = &g->GetGameObject();
+      c.result.graphic = g;
+      c.result.sortingOrder = own->SortingCanvas().SortingOrder();
+      c.result.depth = depth;
+      c.result.distance =
+          camera != nullptr ? Vector3::Distance(camera->GetTransform().Position(), *world) : 0;
+      c.result.screenPosition = screenPoint;
+      c.result.worldPosition = *world;
+      c.overlay = overlay;
+      c.rootIndex = rootIndex;
+      c.root = canvas;
+      hits.push_back(std::move(c));
     }
   }
   std::stable_sort(hits.begin(), hits.end(), [](const Candidate& a, const Candidate& b) {

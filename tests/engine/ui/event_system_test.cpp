@@ -350,3 +350,33 @@ TEST_F(EventSystemTest, CurrentIsTheLastEnabledSystemOfTheEngine) {
 
 }  // namespace
 }  // namespace ruvo::engine
+
+namespace ruvo::engine {
+namespace {
+
+// The ray cast sees the canvases the engine holds as enabled: one disabled, deactivated or
+// destroyed is not hit and one enabled again is; root canvases at equal order keep their scene
+// order whatever order they were enabled in.
+TEST_F(EventSystemTest, TheRaycastSeesEnabledCanvasesInSceneOrder) {
+  GameObject& late = CreateUIRoot(scene, "late");
+  ImageAt("lateImage", late, {400, 300}, {100, 100});
+  ImageAt("rootImage", *root, {400, 300}, {100, 100});
+  EXPECT_THAT(HitNames({400, 300}), ElementsAre("lateImage", "rootImage"));
+
+  root->GetComponent<Canvas>()->SetEnabled(false);
+  EXPECT_THAT(HitNames({400, 300}), ElementsAre("lateImage"));
+  late.SetActive(false);
+  EXPECT_TRUE(HitNames({400, 300}).empty());
+  root->GetComponent<Canvas>()->SetEnabled(true);  // enabled after "late": still below it
+  late.SetActive(true);
+  EXPECT_THAT(HitNames({400, 300}), ElementsAre("lateImage", "rootImage"));
+  late.GetTransform().SetAsFirstSibling();  // now earlier in the scene: below
+  EXPECT_THAT(HitNames({400, 300}), ElementsAre("rootImage", "lateImage"));
+
+  Object::Destroy(&late);
+  Frame();
+  EXPECT_THAT(HitNames({400, 300}), ElementsAre("rootImage"));
+}
+
+}  // namespace
+}  // namespace ruvo::engine
