@@ -194,6 +194,9 @@ bool Combat::CombatStart() {
     fw::Log::Error("Combat is not ready when Call CombatStart");
     return false;
   }
+  if (!mPlayer || !mEnemy) {
+    throw ruvo::InvalidOperationError("Combat.CombatStart: the battle has been destroyed");
+  }
   mState = CombatState::Started;
   if (mSmoothCamera) {
     const Pose battle = ReadPose("CombatCameraPos.Battle");

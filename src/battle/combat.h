@@ -54,7 +54,7 @@ class Combat : public ruvo::Trackable, public CombatSides {
   /// Handles the primary pointer while Editing: pick up, drag and drop armies.
   void InputUpdate();
   /// Starts the fight; logs "Combat is not ready when Call CombatStart" and gives false when
-  /// Idle or Loading.
+  /// Idle or Loading; InvalidOperationError after Destroy.
   bool CombatStart();
   /// Advances the camera; while Started also ticks both sides and checks the outcome.
   void Update();

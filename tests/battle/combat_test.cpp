@@ -14,6 +14,8 @@
 #include "battle/army.h"
 #include "battle/block.h"
 #include "battle/fighter.h"
+#include "battle/unit.h"
+#include "common/errors.h"
 #include "engine/camera.h"
 #include "engine/game_object.h"
 #include "engine/input/input.h"
@@ -267,6 +269,42 @@ TEST_F(CombatTest, TheFightEndsInTheOutcomeFormOpenedOnce) {
     EXPECT_EQ(combat_->State(), CombatState::Editing);
     combat_->Destroy();
   }
+}
+
+TEST_F(CombatTest, LeavingTheFightPutsEveryArmyAndTheCameraBackAndADestroyedBattleRefuses) {
+  Load("{1, 1}, {5, 1}", "1,2");
+  ASSERT_TRUE(combat_->CombatStart());
+  for (int i = 0; i < 40; ++i) Step();
+  Army* sword = ArmyAt(0, 0);
+  ASSERT_NE(sword->GetFighter(0)->GetFighterPos(), sword->GetBasePosition()) << "it walked";
+  KillAll(*combat_->Player());
+  Step();
+  ASSERT_EQ(combat_->State(), CombatState::Finished);
+
+  combat_->ExitCombat();
+  EXPECT_EQ(combat_->State(), CombatState::Loaded);
+  EXPECT_EQ(combat_->Camera()->Camera()->GetGameObject().GetTransform().LocalPosition(),
+            (Vector3{0, 14, -3}));
+  Frames(1);
+  for (auto [r, c] : {std::pair{0, 0}, {0, 1}}) {
+    Army* army = ArmyAt(r, c);
+    ASSERT_NE(army, nullptr);
+    EXPECT_EQ(army->mUnits.at(0)->GetFighterPos(), army->GetBasePosition()) << r << "," << c;
+  }
+
+  // Loading again after a start stops the per-frame fight.
+  ASSERT_TRUE(combat_->CombatStart());
+  EXPECT_TRUE(combat_->LoadFinished());
+  EXPECT_EQ(combat_->State(), CombatState::Loaded);
+
+  ASSERT_TRUE(combat_->CombatStart());
+  combat_->Destroy();
+  EXPECT_EQ(combat_->State(), CombatState::Started) << "Destroy leaves the state";
+  EXPECT_THROW(combat_->CombatStart(), InvalidOperationError);
+  combat_->Update();
+  combat_->InputUpdate();
+  combat_->ExitCombat();
+  EXPECT_EQ(combat_->Player(), nullptr);
 }
 
 TEST_F(CombatTest, ScriptsDriveTheBattleAndHandlesOfADestroyedBattleFail) {
