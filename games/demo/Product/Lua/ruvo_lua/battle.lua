@@ -81,7 +81,27 @@ function battle.Start(levelId)
   print(string.format("battle: level %d loading", levelId))
 end
 
-function battle.IsLoaded() return loaded end
+-- Polled by the caller until true; the level's camera then becomes the UI's world camera, so
+-- damage numbers can be placed over the fighters.
+function battle.IsLoaded()
+  if combat == nil then return false end
+  if not loaded and combat:LoadFinished() then
+    loaded = true
+    Ruvo.Game.GameData.Camera = combat:GetPassLevelControl():GetBaseCamera()
+    print("battle: loaded")
+  end
+  return loaded
+end
+
+-- One frame of the scripted edit: the next pointer step, then the controller's input handling.
+local function editFrame()
+  if combat == nil or editSteps == nil then return -1 end
+  local step = table.remove(editSteps, 1)
+  if step ~= nil then step() end
+  if #editSteps == 0 then editSteps = nil end
+  combat:InputUpdate()
+  return editSteps ~= nil and 1 or -1
+end
 
 function battle.Edit()
   if not loaded then error("battle.Edit: the battle has not loaded", 2) end
@@ -100,6 +120,8 @@ function battle.Edit()
     editDone = true
   end)
   editSteps = steps
+  -- Its own frame timer, so the edit plays whether or not the caller ticks the battle meanwhile.
+  Ruvo.Game.Timer:Add(0, 0, editFrame)
 end
 
 function battle.IsEditDone() return editDone end
@@ -184,17 +206,8 @@ end
 
 function battle.Update(dt)
   if combat == nil then return end
-  if not loaded then
-    loaded = combat:LoadFinished()
-    if loaded then print("battle: loaded") end
-    return
-  end
-  if editSteps ~= nil then
-    local step = table.remove(editSteps, 1)
-    if step ~= nil then step() end
-    if #editSteps == 0 then editSteps = nil end
-  end
-  combat:InputUpdate()
+  if not battle.IsLoaded() then return end
+  if editSteps == nil then combat:InputUpdate() end  -- the scripted edit handles its own input
   local state = combat.State
   combat:Update()
   if state == STARTED then
@@ -220,6 +233,7 @@ function battle.Leave()
   if combat == nil then return end
   for bullet in pairs(flights) do bullet:Stop() end
   combat:Destroy()
+  Ruvo.Game.GameData.Camera = nil
   combat, loaded, editSteps, editDone = nil, false, nil, false
   cooldowns, flights = {}, {}
   print("battle: left")

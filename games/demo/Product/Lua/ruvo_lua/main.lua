@@ -70,9 +70,9 @@ function ClientUpdate(procedureOwner, elapseSeconds, realElapseSeconds)
   playTime = playTime + elapseSeconds
   world.Update(elapseSeconds)
   menu.Update(playTime)
-  battle.Update(elapseSeconds)
   -- Without the menu's fight button the demo plays one battle by itself before it quits.
-  local autoBattle = RUVO_DEMO_AUTOBATTLE ~= false and not battle.AutoPlay(playTime)
+  local autoBattle = RUVO_DEMO_AUTOBATTLE ~= false
+  if autoBattle then battle.Update(elapseSeconds); autoBattle = not battle.AutoPlay(playTime) end
   if not musicStopped and playTime >= MUSIC_SECONDS then
     musicStopped = true
     Sound.StopMusic()
