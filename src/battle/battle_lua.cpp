@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "battle/combat_lua.h"
 #include "battle/data_helper.h"
 #include "battle/fight_lua.h"
 #include "battle/formation_lua.h"
@@ -94,6 +95,7 @@ void BindBattle(bind::LuaEnv& env) {
 
   BindSkills(env);
   BindFight(env);
+  BindCombat(env);
 }
 
 }  // namespace Ruvo

@@ -5,6 +5,7 @@ local about = require("ruvo_lua.about")
 DATA = require("ruvo_lua.data")
 local world = require("ruvo_lua.world")
 local menu = require("ruvo_lua.menu")
+local battle = require("ruvo_lua.battle")
 
 local Game = Ruvo.Game
 local Args = Ruvo.LuaSendEventArgs
@@ -69,12 +70,15 @@ function ClientUpdate(procedureOwner, elapseSeconds, realElapseSeconds)
   playTime = playTime + elapseSeconds
   world.Update(elapseSeconds)
   menu.Update(playTime)
+  -- Without the menu's fight button the demo plays one battle by itself before it quits.
+  local autoBattle = RUVO_DEMO_AUTOBATTLE ~= false
+  if autoBattle then battle.Update(elapseSeconds); autoBattle = not battle.AutoPlay(playTime) end
   if not musicStopped and playTime >= MUSIC_SECONDS then
     musicStopped = true
     Sound.StopMusic()
     print(string.format("music: stopped at %.2f s (fading out: %s)", playTime, tostring(musicPlaying())))
   end
-  if not quitting and not menu.playing and playTime >= QUIT_SECONDS then
+  if not quitting and not menu.playing and playTime >= QUIT_SECONDS and not autoBattle then
     quitting = true
     print(string.format("quitting after %.2f s of game time; music heard: %s", playTime,
                         tostring(musicPlaying())))
