@@ -1,5 +1,6 @@
 -- The demo's self-played run on a stand-in battle that the player wins: it switches the sound
--- off and on, chooses the next level, starts the battle with the real buttons, fights, doubles
+-- off and on, steps the level round the table and back to the first, starts the battle with
+-- the real buttons, fights, doubles
 -- the victory's reward with the development rewarded video, goes back to the menu and quits.
 -- The battle's analytics events land in the persistent folder's JSON lines.
 local check = require("test_helpers")
@@ -29,9 +30,9 @@ local coinsBefore = Game.Setting:GetInt(menu.COINS_KEY, 0)
 local quits = 0
 menu.Quit = function()
   quits = quits + 1
-  eq(table.concat(battle.log, ","), "Start:2,Edit,StartFight,Open:CombatWin,Leave",
-     "one battle of the next level, won and left")
-  eq(Game.Setting:GetInt(menu.COINS_KEY, 0) - coinsBefore, 40, "the doubled reward is banked")
+  eq(table.concat(battle.log, ","), "Start:1,Edit,StartFight,Open:CombatWin,Leave",
+     "one battle of the first level, won and left")
+  eq(Game.Setting:GetInt(menu.COINS_KEY, 0) - coinsBefore, 20, "the doubled reward is banked")
   eq(menu.SoundOn(), true, "the sound is on again")
   local events = {}
   local lines = analyticsLines()
@@ -39,7 +40,7 @@ menu.Quit = function()
     events[#events + 1] = lines[i]:match('"event":"([^"]+)"')
   end
   local joined = table.concat(events, ",")
-  for _, want in ipairs({ "BattleLevel2Click", "CombatWinDoubleClick", "CombatWinDoubleFinish" }) do
+  for _, want in ipairs({ "BattleLevel1Click", "CombatWinDoubleClick", "CombatWinDoubleFinish" }) do
     eq(joined:find(want, 1, true) ~= nil, true, want .. " in " .. joined)
   end
   Game.Quit()

@@ -314,7 +314,7 @@ local function autoplay()
     local main = shownForm("MainMenu")
     if main == nil then return end
     if (menu.rounds or 0) > 0 or state == "done" then quit("one round played") return end
-    -- The sound switch twice (off, then on again) and the next level, then the battle.
+    -- The sound switch twice (off, then on again) and the level switch twice, then the battle.
     press(main.sound)
     autoPhase("sound off")
   elseif phase == "sound off" then
@@ -324,6 +324,10 @@ local function autoplay()
     press(menu.Form("MainMenu").mLuaTable.level)
     autoPhase("level")
   elseif phase == "level" then
+    -- Round the level table and back: the scripted edit's drag is laid out for level 1.
+    press(menu.Form("MainMenu").mLuaTable.level)
+    autoPhase("level again")
+  elseif phase == "level again" then
     press(menu.Form("MainMenu").mLuaTable.start)
     autoPhase("started")
   elseif phase == "started" then
