@@ -16,7 +16,8 @@ local loaded = false
 local editSteps = nil   -- pending pointer steps of the scripted edit, one a frame
 local editDone = false
 local cooldowns = {}    -- fighter -> seconds since its last strike
-local flights = {}      -- projectiles in flight
+local flights = {}      -- projectiles in flight, in launch order
+local inFlight = {}     -- the same projectiles as a set
 local reported = false
 local fightTime = 0     -- game seconds since the fight started
 
@@ -77,7 +78,7 @@ function battle.Start(levelId)
   combat = CL.Combat()
   combat:Init()
   loaded, editSteps, editDone, reported = false, nil, false, false
-  cooldowns, flights, hits, fightTime = {}, {}, 0, 0
+  cooldowns, flights, inFlight, hits, fightTime = {}, {}, {}, 0, 0
   print(string.format("battle: level %d loading", levelId))
 end
 
@@ -164,7 +165,10 @@ local function strike(fighter)
         hit(target, damage)
       end
     end)
-    flights[bullet] = true
+    if not inFlight[bullet] then
+      inFlight[bullet] = true
+      flights[#flights + 1] = bullet
+    end
   else
     fighter.mState:OnHurt()
     hit(target, damage)
@@ -189,9 +193,18 @@ local function tickStrikes(dt)
       end
     end
   end
-  for bullet in pairs(flights) do
-    if bullet:IsActive() then bullet:Update() else flights[bullet] = nil end
+  -- In launch order: a table keyed by the bullets would visit them in an order that changes
+  -- from run to run, and with it which of two hits in one frame lands first.
+  local still = {}
+  for _, bullet in ipairs(flights) do
+    if bullet:IsActive() then
+      bullet:Update()
+      still[#still + 1] = bullet
+    else
+      inFlight[bullet] = nil
+    end
   end
+  flights = still
 end
 
 local function fightersLeft(side)
@@ -231,11 +244,11 @@ end
 
 function battle.Leave()
   if combat == nil then return end
-  for bullet in pairs(flights) do bullet:Stop() end
+  for _, bullet in ipairs(flights) do bullet:Stop() end
   combat:Destroy()
   Ruvo.Game.GameData.Camera = nil
   combat, loaded, editSteps, editDone = nil, false, nil, false
-  cooldowns, flights = {}, {}
+  cooldowns, flights, inFlight = {}, {}, {}
   print("battle: left")
 end
 

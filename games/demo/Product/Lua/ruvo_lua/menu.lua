@@ -20,7 +20,7 @@ menu.LEVEL_KEY = "Demo.Level"
 menu.COINS_KEY = "Demo.Coins"
 menu.REWARD_PER_LEVEL = 10
 -- Bounds of the self-played run, in frames of a phase: a stuck phase ends the run, not the host.
-local PHASE_FRAMES = 1800
+local PHASE_FRAMES = 3600  -- a minute of game time: the fight takes about half of it
 -- How long the self-played run waits for the victory's video and its reward.
 local VIDEO_FRAMES = 900
 
