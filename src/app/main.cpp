@@ -55,6 +55,11 @@ int main(int argc, char** argv) {
       ->capture_default_str();
   std::uint64_t seed = 0;
   auto* seedOption = AddFrameLoopOptions(*runCmd, run.frameLimit, run.realtime, run.strict, seed);
+  runCmd->add_flag("--state-hash", run.stateHash,
+                   "Print the battle's state hash each frame, to compare two runs");
+  runCmd->add_option("--asset-delay-ms", run.assetDelayMs,
+                     "Testing aid: the resource worker waits this long before each job")
+      ->check(CLI::Range(0, 10000));
 
   app::ScriptOptions script;
   auto* scriptCmd = cli.add_subcommand("script", "Run a Lua file with the host's classes");

@@ -2,9 +2,13 @@
 
 #include <unistd.h>
 
+#include <chrono>
+#include <iostream>
+
 #include <exception>
 #include <filesystem>
 
+#include "app/battle_state_watch.h"
 #include "app/chain_monitor.h"
 #include "app/frame_runner.h"
 #include "app/host_scene.h"
@@ -13,6 +17,8 @@
 #include "engine/engine.h"
 #include "framework/log/log.h"
 #include "framework/procedure/procedure_component.h"
+#include "framework/resource/resource_component.h"
+#include "framework/service/service_list.h"
 #include "game/game.h"
 #include "script/lua_component.h"
 
@@ -54,11 +60,20 @@ void Play(engine::Engine& engine, const RunOptions& options, FrameRunner& runner
     return;
   }
   runner.Prepare();
+  if (options.assetDelayMs > 0) {
+    auto* resource = framework::ServiceList::Get<framework::ResourceComponent>();
+    if (resource == nullptr) {
+      runner.Fail("start failed: the resource service is missing for --asset-delay-ms");
+      return;
+    }
+    resource->SetReadDelay(std::chrono::milliseconds(options.assetDelayMs));
+  }
   const auto logFile = std::filesystem::path(engine.GetApplication().PersistentDataPath()) /
                        "logs" / "ruvo.log";
   Log::OpenFile(logFile.string());
 
   ChainMonitor monitor(::isatty(STDERR_FILENO) != 0);
+  BattleStateWatch watch(std::cout);
   // The first frame starts the entry component, which fills the registry; then the procedure
   // chain starts from the launch procedure, as the game's own start does.
   if (runner.Step(engine)) {
@@ -74,6 +89,7 @@ void Play(engine::Engine& engine, const RunOptions& options, FrameRunner& runner
   if (!runner.Failed()) {
     const RunEnd end = runner.Run(engine, [&] {
       monitor.Observe(engine.GetTime().FrameCount());
+      if (options.stateHash) watch.Observe(engine.GetTime().FrameCount());
       return CheckMainScript();
     });
     const double gameSeconds = static_cast<double>(runner.Frames()) *
@@ -89,6 +105,7 @@ void Play(engine::Engine& engine, const RunOptions& options, FrameRunner& runner
     }
   }
   engine.Quit();  // application quit notifications: scripts, then the settings are saved
+  if (options.stateHash) watch.Finish();
 }
 
 }  // namespace

@@ -17,6 +17,8 @@ struct RunOptions {
   bool realtime = false;         // pace frames in real time instead of as fast as possible
   bool strict = false;           // stop at the end of the first frame that logged an error
   std::optional<std::uint64_t> seed;  // the host's random numbers; none: from the device
+  bool stateHash = false;        // print the battle's state hash each frame (stdout)
+  int assetDelayMs = 0;          // testing aid: the resource worker waits this long per job
 };
 
 /// The packaged demo beside this build of the executable (<build>/games/demo), else

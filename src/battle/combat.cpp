@@ -7,6 +7,7 @@
 
 #include "battle/army.h"
 #include "battle/block.h"
+#include "battle/combat_registry.h"
 #include "battle/lua_data.h"
 #include "battle/pass_level.h"
 #include "common/errors.h"
@@ -58,7 +59,8 @@ Pose ReadPose(const char* path) {
 
 }  // namespace
 
-Combat::Combat() = default;
+// The newest battle is the one outside watchers (the run command's state hash) follow.
+Combat::Combat() { RegisterCombat(this); }
 
 Combat::~Combat() {
   try {
