@@ -27,24 +27,11 @@ class CombatStateHashTest : public FightHostFixture {
  protected:
   void SetUp() override {
     StartFightHost();
-    WritePackaged("Assets/BundleResources/Prefabs/Arena.prefab", R"({"name": "Arena",
-      "children": [{"name": "Eye", "components": [{"type": "Camera", "fieldOfView": 60}]}]})");
+    UseArenaLevel();
     Run(R"(
-      local teamGet = DATA.Get
-      levels = { [3] = { Asset = "Arena", BoardSize = { x = 2, y = 2 },
-                         LeftPos = { x = -2, y = 0, z = -1 }, RightPos = { x = -2, y = 0, z = 1 },
-                         ChessSize = { x = 3, y = 3 } } }
-      DATA.Get = function(name, i)
-        if name == "passlevel" then return levels[i] end
-        return teamGet(name, i)
-      end
       UI = { Open = function() end, Close = function() end, CloseAll = function() end }
-      GameCfg = {
-        CombatCameraPos = { Top = { { x = 0, y = 14, z = -3 }, { x = 90, y = 0, z = 0 } },
-                            Battle = { { x = 0, y = 9, z = -9 }, { x = 45, y = 0, z = 0 } } },
-        CombatInfo = { passlevel = 3, Actors = { { troops = { {1, 1}, {5, 1} }, heros = {},
-                                                   formations = { { array = "1,2" } } } } },
-      }
+      GameCfg.CombatInfo = { passlevel = 3, Actors = { { troops = { {1, 1}, {5, 1} }, heros = {},
+                                                         formations = { { array = "1,2" } } } } }
     )");
   }
 

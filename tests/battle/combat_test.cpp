@@ -44,24 +44,11 @@ class CombatTest : public FightHostFixture {
     WritePackaged("Assets/BundleResources/Prefabs/grid.prefab", R"({"name": "grid",
       "children": [{"name": "Tile", "layer": 8,
                     "components": [{"type": "BoxCollider", "size": [1.8, 0.1, 1.8]}]}]})");
-    WritePackaged("Assets/BundleResources/Prefabs/Arena.prefab", R"({"name": "Arena",
-      "children": [{"name": "Eye", "components": [{"type": "Camera", "fieldOfView": 60}]}]})");
+    UseArenaLevel();
     Run(R"(
-      local teamGet = DATA.Get
-      levels = { [3] = { Asset = "Arena", BoardSize = { x = 2, y = 2 },
-                         LeftPos = { x = -2, y = 0, z = -1 }, RightPos = { x = -2, y = 0, z = 1 },
-                         ChessSize = { x = 3, y = 3 } } }
-      DATA.Get = function(name, i)
-        if name == "passlevel" then return levels[i] end
-        return teamGet(name, i)
-      end
       opened = {}
       UI = { Open = function(name) opened[#opened + 1] = name end,
              Close = function() end, CloseAll = function() end }
-      GameCfg = {
-        CombatCameraPos = { Top = { { x = 0, y = 14, z = -3 }, { x = 90, y = 0, z = 0 } },
-                            Battle = { { x = 0, y = 9, z = -9 }, { x = 45, y = 0, z = 0 } } },
-      }
     )");
   }
 

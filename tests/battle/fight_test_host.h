@@ -77,6 +77,27 @@ class FightHostFixture : public EntityHostFixture {
     Run(kFightData);
   }
 
+  /// Level 3, the model "Arena" with a camera: a 3 x 3 grid of 2-unit cells per side; and the
+  /// battle camera's two poses in GameCfg, as a battle's configuration gives them.
+  void UseArenaLevel() {
+    WritePackaged("Assets/BundleResources/Prefabs/Arena.prefab", R"({"name": "Arena",
+      "children": [{"name": "Eye", "components": [{"type": "Camera", "fieldOfView": 60}]}]})");
+    Run(R"(
+      local teamGet = DATA.Get
+      levels = { [3] = { Asset = "Arena", BoardSize = { x = 2, y = 2 },
+                         LeftPos = { x = -2, y = 0, z = -1 }, RightPos = { x = -2, y = 0, z = 1 },
+                         ChessSize = { x = 3, y = 3 } } }
+      DATA.Get = function(name, i)
+        if name == "passlevel" then return levels[i] end
+        return teamGet(name, i)
+      end
+      GameCfg = {
+        CombatCameraPos = { Top = { { x = 0, y = 14, z = -3 }, { x = 90, y = 0, z = 0 } },
+                            Battle = { { x = 0, y = 9, z = -9 }, { x = 45, y = 0, z = 0 } } },
+      }
+    )");
+  }
+
   /// An actor table: troop and hero entries ("{1, 1}, {2, 1}") and the layout text.
   bind::LuaTable Side(const std::string& troops, const std::string& heroes,
                       const std::string& layout) {
