@@ -23,9 +23,11 @@ void ResourceUpdateSuccessEventArgs::Clear() {
   zipLength_ = 0;
 }
 
-ResourceUpdateFailureEventArgs* ResourceUpdateFailureEventArgs::Create(
-    std::string name, std::string downloadUri, std::int32_t retryCount,
-    std::int32_t totalRetryCount, std::string errorMessage) {
+ResourceUpdateFailureEventArgs* ResourceUpdateFailureEventArgs::Create(std::string name,
+                                                                       std::string downloadUri,
+                                                                       std::int32_t retryCount,
+                                                                       std::int32_t totalRetryCount,
+                                                                       std::string errorMessage) {
   auto* e = ReferencePool::Acquire<ResourceUpdateFailureEventArgs>();
   e->SetSubject(std::move(name), std::move(downloadUri));
   e->retryCount_ = retryCount;

@@ -71,10 +71,9 @@ class ResourceUpdateChangedEventArgs final
 
 /// A resource is downloaded and checked; resources are sent as they are, so its compressed
 /// length is its length.
-class ResourceUpdateSuccessEventArgs final
-    : public GameEventArgsOf<ResourceUpdateSuccessEventArgs>,
-      public ResourceUpdateSubject,
-      public Trackable {
+class ResourceUpdateSuccessEventArgs final : public GameEventArgsOf<ResourceUpdateSuccessEventArgs>,
+                                             public ResourceUpdateSubject,
+                                             public Trackable {
  public:
   static ResourceUpdateSuccessEventArgs* Create(std::string name, std::string downloadUri,
                                                 std::int64_t length, std::int64_t zipLength);
@@ -88,10 +87,9 @@ class ResourceUpdateSuccessEventArgs final
 };
 
 /// An attempt failed; another follows while RetryCount < TotalRetryCount.
-class ResourceUpdateFailureEventArgs final
-    : public GameEventArgsOf<ResourceUpdateFailureEventArgs>,
-      public ResourceUpdateSubject,
-      public Trackable {
+class ResourceUpdateFailureEventArgs final : public GameEventArgsOf<ResourceUpdateFailureEventArgs>,
+                                             public ResourceUpdateSubject,
+                                             public Trackable {
  public:
   static ResourceUpdateFailureEventArgs* Create(std::string name, std::string downloadUri,
                                                 std::int32_t retryCount,
